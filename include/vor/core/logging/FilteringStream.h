@@ -1,0 +1,72 @@
+// A text stream that passes everything written to it through an inserter on its way to
+// another stream's buffer. Used by the log streams with LoggingInserter.
+#pragma once
+
+#include <ios>
+#include <ostream>
+#include <streambuf>
+
+namespace VOR {
+namespace Logging {
+
+/// A stream buffer without put or get area: every character reaches overflow (or xsputn
+/// for runs) and goes to the inserter together with the destination buffer.
+///
+/// The inserter offers `int operator()(std::streambuf& dest, int c)`, returning the result of
+/// putting `c`, and `std::streamsize write(std::streambuf& dest, const char* s,
+/// std::streamsize n)` with the same output as n calls of the operator, returning the number
+/// of characters accepted.
+template <class Inserter>
+class FilteringOutputStreambuf : public std::streambuf {
+public:
+    /// @name Construction
+    /// `destination` receives the filtered text; it is not owned and may be null, in which
+    /// case every character is refused.
+    explicit FilteringOutputStreambuf(std::streambuf* destination) : pDestination_(destination) {}
+    ~FilteringOutputStreambuf() override = default;
+
+    /// @name Access
+    Inserter& inserter() { return inserter_; }
+    const Inserter& inserter() const { return inserter_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return sync();
+        if (!pDestination_)
+            return traits_type::eof();
+        return inserter_(*pDestination_, c);
+    }
+
+    std::streamsize xsputn(const char_type* text, std::streamsize count) override {
+        if (!pDestination_)
+            return 0;
+        return inserter_.write(*pDestination_, text, count);
+    }
+
+    int_type underflow() override { return traits_type::eof(); }
+
+    /// The filter holds no text of its own; flushing it flushes the destination, so that
+    /// flushed log text is in the sink.
+    int sync() override { return pDestination_ ? pDestination_->pubsync() : 0; }
+
+private:
+    std::streambuf* const pDestination_;
+    Inserter inserter_;
+};
+
+/// An output text stream over its own FilteringOutputStreambuf.
+template <class Inserter>
+class FilteringOStream : private FilteringOutputStreambuf<Inserter>, public std::ostream {
+public:
+    /// Filters into the buffer that `target` has now; a later change of the target's buffer
+    /// does not redirect the filter.
+    explicit FilteringOStream(std::ostream& target)
+        : FilteringOutputStreambuf<Inserter>(target.rdbuf()), std::ostream(this) {}
+    ~FilteringOStream() override = default;
+
+    using FilteringOutputStreambuf<Inserter>::inserter;
+};
+
+} // namespace Logging
+} // namespace VOR

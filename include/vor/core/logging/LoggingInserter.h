@@ -1,0 +1,68 @@
+// The per-line filter of log text: line prefix and per-thread indentation.
+#pragma once
+
+#include <vor/core/Export.h>
+#include <vor/core/ThreadID.h>
+#include <vor/core/memory/VORAllocator.h>
+
+#include <atomic>
+#include <functional>
+#include <ios>
+#include <map>
+#include <streambuf>
+#include <utility>
+
+namespace VOR {
+namespace Logging {
+
+/// Writes, in front of the first character of every line, the configured prefix items and the
+/// writing thread's indentation. A log stream's filtering buffer passes all text through one.
+///
+/// Not locked: every call is made under the owning log stream's lock, except setPrefixItems,
+/// whose word is atomic so that the log manager may add items without that lock.
+class VOR_CORE_API LoggingInserter {
+public:
+    /// Prefix item bits. The thread id is always written before the date and time.
+    enum PrefixItem : unsigned int {
+        PREFIX_DATETIME = 1u, ///< local "year/mm/dd hh:mm:ss", then a blank
+        PREFIX_THREADID = 2u, ///< the calling thread's id in decimal, then a blank
+    };
+
+    /// @name Construction and copy
+    /// At line start, with no indentation and no prefix items.
+    LoggingInserter();
+    /// Copies the line-start flag, the indentation of every thread and the prefix items.
+    LoggingInserter(const LoggingInserter& other);
+    LoggingInserter& operator=(const LoggingInserter& other);
+    ~LoggingInserter();
+
+    /// @name Configuration
+    /// Adds `items` to the prefix items; items are never removed.
+    void setPrefixItems(unsigned int items);
+    /// The calling thread's indentation in blanks; 0 for a thread that never set one.
+    int getIndent() const;
+    /// Sets the calling thread's indentation; zero or negative writes no blanks.
+    void setIndent(int indent);
+
+    /// @name Filtering
+    /// Writes the line start if `c` begins a line, then puts `c` into `dest`. Returns the
+    /// result of that put: the character as an unsigned byte, or end-of-file if refused.
+    int operator()(std::streambuf& dest, int c);
+    /// Same output, byte for byte, as calling operator() for each of the `count` characters,
+    /// but each run of characters within one line goes to `dest` in one put. Returns how
+    /// many characters `dest` accepted; it stops at the first refusal.
+    std::streamsize write(std::streambuf& dest, const char* text, std::streamsize count);
+
+private:
+    using IndentMap =
+        std::map<ThreadID, int, std::less<ThreadID>, VORAllocator<std::pair<const ThreadID, int>>>;
+
+    void writeLineStart(std::streambuf& dest) const;
+
+    bool bLineStart_;
+    IndentMap indentByThread_;
+    std::atomic<unsigned int> nPrefixItems_;
+};
+
+} // namespace Logging
+} // namespace VOR

@@ -1,0 +1,70 @@
+#include <vor/core/logging/FunctionLogger.h>
+
+#include <vor/core/exceptions/ExceptionBase.h>
+#include <vor/core/logging/LogStream.h>
+
+#include <ostream>
+
+namespace VOR {
+namespace Logging {
+
+namespace {
+constexpr int kIndentStep = 2;
+} // namespace
+
+FunctionLogger::FunctionLogger(const char* scopeName, const char* functionName,
+                               const LogManager::LogIndex& index)
+    : nLevel_(0), bLeveled_(false), pScopeName_(scopeName), pFunctionName_(functionName),
+      index_(index) {
+    if (!isEnabled())
+        return;
+    LogStream& stream = LogManager::instance().getLogStream(index_);
+    LogStreamLocker locker(&stream);
+    stream.ostr() << "Enter ";
+    writeName(stream.ostr());
+    stream.setIndent(stream.getIndent() + kIndentStep);
+}
+
+FunctionLogger::FunctionLogger(const char* scopeName, const char* functionName, int level,
+                               const LogManager::LogIndex& index)
+    : nLevel_(level), bLeveled_(true), pScopeName_(scopeName), pFunctionName_(functionName),
+      index_(index) {
+    if (!isEnabled())
+        return;
+    LogStream& stream = LogManager::instance().getLogStream(index_);
+    LogStreamLocker locker(&stream);
+    stream.ostr() << "Enter ";
+    writeName(stream.ostr());
+    stream.ostr().flush();
+    stream.setIndent(stream.getIndent() + kIndentStep);
+}
+
+FunctionLogger::~FunctionLogger() {
+    try {
+        if (!isEnabled())
+            return;
+        LogStream& stream = LogManager::instance().getLogStream(index_);
+        LogStreamLocker locker(&stream);
+        stream.setIndent(stream.getIndent() - kIndentStep);
+        stream.ostr() << "Exit  ";
+        writeName(stream.ostr());
+        stream.ostr().flush();
+    } catch (const ExceptionBase&) {
+        // The log manager was stopped while this logger was alive: the exit line has nowhere
+        // to go, and a destructor must not throw.
+    }
+}
+
+bool FunctionLogger::isEnabled() const {
+    LogManager& manager = LogManager::instance();
+    return bLeveled_ ? manager.isEnabled(nLevel_, index_) : manager.isEnabled(index_);
+}
+
+void FunctionLogger::writeName(std::ostream& os) const {
+    // A null name would put the shared stream into its failed state for good.
+    os << (pScopeName_ ? pScopeName_ : "") << "::" << (pFunctionName_ ? pFunctionName_ : "")
+       << '\n';
+}
+
+} // namespace Logging
+} // namespace VOR

@@ -1,0 +1,100 @@
+#include <vor/core/logging/LoggingInserter.h>
+
+#include "core/logging/DateTimeText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace VOR {
+namespace Logging {
+namespace {
+
+constexpr char kBlanks[] = "                                                                ";
+constexpr std::streamsize kBlankRun = sizeof kBlanks - 1;
+
+void putBlanks(std::streambuf& dest, int count) {
+    for (std::streamsize left = count; left > 0; left -= kBlankRun)
+        dest.sputn(kBlanks, std::min(left, kBlankRun));
+}
+
+} // namespace
+
+LoggingInserter::LoggingInserter() : bLineStart_(true), nPrefixItems_(0) {}
+
+LoggingInserter::LoggingInserter(const LoggingInserter& other)
+    : bLineStart_(other.bLineStart_), indentByThread_(other.indentByThread_),
+      nPrefixItems_(other.nPrefixItems_.load()) {}
+
+LoggingInserter& LoggingInserter::operator=(const LoggingInserter& other) {
+    if (this != &other) {
+        indentByThread_ = other.indentByThread_;
+        bLineStart_ = other.bLineStart_;
+        nPrefixItems_.store(other.nPrefixItems_.load());
+    }
+    return *this;
+}
+
+LoggingInserter::~LoggingInserter() = default;
+
+void LoggingInserter::setPrefixItems(unsigned int items) {
+    nPrefixItems_.fetch_or(items);
+}
+
+int LoggingInserter::getIndent() const {
+    const auto found = indentByThread_.find(ThreadID());
+    return found == indentByThread_.end() ? 0 : found->second;
+}
+
+void LoggingInserter::setIndent(int indent) {
+    indentByThread_[ThreadID()] = indent;
+}
+
+int LoggingInserter::operator()(std::streambuf& dest, int c) {
+    if (bLineStart_)
+        writeLineStart(dest);
+    bLineStart_ = c == '\n';
+    return dest.sputc(static_cast<char>(c));
+}
+
+std::streamsize LoggingInserter::write(std::streambuf& dest, const char* text,
+                                       std::streamsize count) {
+    std::streamsize done = 0;
+    while (done < count) {
+        if (bLineStart_)
+            writeLineStart(dest);
+        const char* run = text + done;
+        const void* lineFeed = std::memchr(run, '\n', static_cast<std::size_t>(count - done));
+        const std::streamsize length =
+            lineFeed ? static_cast<const char*>(lineFeed) - run + 1 : count - done;
+        bLineStart_ = lineFeed != nullptr;
+        const std::streamsize accepted = dest.sputn(run, length);
+        done += accepted;
+        if (accepted < length) {
+            // As the character-wise filter leaves it: the refused character decided the flag.
+            bLineStart_ = run[accepted] == '\n';
+            break;
+        }
+    }
+    return done;
+}
+
+void LoggingInserter::writeLineStart(std::streambuf& dest) const {
+    const unsigned int items = nPrefixItems_.load(std::memory_order_acquire);
+    const ThreadID self;
+    if (items & PREFIX_THREADID) {
+        const String id = self.asString();
+        dest.sputn(id.data(), static_cast<std::streamsize>(id.size()));
+        dest.sputc(' ');
+    }
+    if (items & PREFIX_DATETIME) {
+        DateTimeText now;
+        dest.sputn(now, static_cast<std::streamsize>(currentDateTimeText(now)));
+        dest.sputc(' ');
+    }
+    const auto found = indentByThread_.find(self);
+    if (found != indentByThread_.end())
+        putBlanks(dest, found->second);
+}
+
+} // namespace Logging
+} // namespace VOR
