@@ -1,0 +1,259 @@
+#include "LoggingTestSupport.h"
+
+#include <vor/core/ThreadID.h>
+#include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogStream.h>
+
+#include <climits>
+#include <filesystem>
+#include <list>
+#include <optional>
+#include <regex>
+
+using VOR::Logging::LogManager;
+using VOR::Logging::LogStream;
+using VOR::Logging::LogStreamLocker;
+
+namespace {
+
+const char* const kManagerFile = "core/logging/LogManager.cpp";
+
+/// The log manager started for each test, and channels named after the test.
+class LogManagerTest : public vor::test::LoggingTest {
+protected:
+    void SetUp() override {
+        LoggingTest::SetUp();
+        LogManager::initialize();
+    }
+    void TearDown() override {
+        LogManager::terminate();
+        LoggingTest::TearDown();
+    }
+
+    /// A channel with the given id whose variables are named after the test and `suffix`.
+    LogManager::LogIndex channel(std::uint32_t id, const std::string& suffix = "") {
+        names_.push_back(channelName(suffix));
+        return {id, names_.back().c_str()};
+    }
+    void configure(const LogManager::LogIndex& index, const std::string& variable,
+                   const std::string& value) {
+        setVariable(index.name + variable, value);
+    }
+    /// Writes one line "x" to the channel and returns the first line of the sink file.
+    std::string writtenLine(const LogManager::LogIndex& index, const std::string& file) {
+        LogStream& stream = LogManager::instance().getLogStream(index);
+        {
+            LogStreamLocker locker(&stream);
+            stream.ostr() << "x\n";
+        }
+        const std::vector<std::string> lines = vor::test::splitLines(vor::test::readFile(file));
+        return lines.empty() ? std::string() : lines.front();
+    }
+
+    LogManager& manager() { return LogManager::instance(); }
+
+private:
+    std::list<std::string> names_; // stable storage for the channels' name texts
+};
+
+TEST(LogManagerSingleton, ReportsMissingAndDuplicateManagers) {
+    vor::test::expectInternalException([] { LogManager::instance(); }, "pLogManager_", kManagerFile);
+    vor::test::expectInternalException([] { LogManager::terminate(); }, "pLogManager_",
+                                       kManagerFile);
+    LogManager::initialize();
+    LogManager* first = &LogManager::instance();
+    vor::test::expectInternalException([] { LogManager::initialize(); }, "!pLogManager_",
+                                       kManagerFile);
+    EXPECT_EQ(&LogManager::instance(), first);
+    LogManager::terminate();
+    vor::test::expectInternalException([] { LogManager::terminate(); }, "pLogManager_",
+                                       kManagerFile);
+}
+
+TEST_F(LogManagerTest, ChannelWithoutSinkIsDisabledAtEveryLevel) {
+    const LogManager::LogIndex unset = channel(0, "_UNSET");
+    configure(unset, "_LEVEL", "100");
+    for (int level : {INT_MIN, 0, INT_MAX}) {
+        EXPECT_FALSE(manager().isEnabled(level, unset));
+    }
+    EXPECT_FALSE(manager().isEnabled(unset));
+    vor::test::expectInternalException([&] { manager().getLogStream(unset); }, "isEnabled(index)",
+                                       kManagerFile);
+    EXPECT_FALSE(manager().isEnabled(unset));
+#ifndef _WIN32 // the Windows C runtime cannot hold an empty variable
+    const LogManager::LogIndex empty = channel(1, "_EMPTY");
+    configure(empty, "_LOG", "");
+    EXPECT_FALSE(manager().isEnabled(empty));
+    EXPECT_FALSE(manager().isEnabled(INT_MIN, empty));
+#endif
+}
+
+struct LevelCase {
+    const char* name;
+    std::optional<std::string> level; // unset when empty
+    int query;
+    bool passes;
+};
+
+const LevelCase kLevelCases[] = {
+    {"UnsetPassesOnlyTheSmallestInt", std::nullopt, INT_MIN, true},
+    {"UnsetRefusesAnythingAbove", std::nullopt, INT_MIN + 1, false},
+    {"UnsetRefusesZero", std::nullopt, 0, false},
+    {"AtTheLevel", "3", 3, true},
+    {"BelowTheLevel", "3", 0, true},
+    {"NegativeBelowTheLevel", "3", -7, true},
+    {"AboveTheLevel", "3", 4, false},
+    {"WordIsZero", "word", 0, true},
+    {"WordIsNotOne", "word", 1, false},
+    {"LeadingBlankAndTrailingLetters", " 7x", 7, true},
+    {"LeadingBlankAndTrailingLettersAbove", " 7x", 8, false},
+    {"NegativeLevel", "-2", -2, true},
+    {"NegativeLevelAbove", "-2", -1, false},
+#ifndef _WIN32
+    {"EmptyIsZero", "", 0, true},
+    {"EmptyIsNotOne", "", 1, false},
+#endif
+};
+
+class LogLevelTest : public LogManagerTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LogLevelTest, LeveledQueryComparesWithTheConfiguredLevel) {
+    const LevelCase& c = GetParam();
+    const LogManager::LogIndex index = channel(3);
+    configure(index, "_LOG", "level.log");
+    if (c.level)
+        configure(index, "_LEVEL", *c.level);
+    EXPECT_EQ(manager().isEnabled(c.query, index), c.passes);
+    EXPECT_TRUE(manager().isEnabled(index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LogLevelTest, ::testing::ValuesIn(kLevelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PrefixCase {
+    const char* name;
+    std::string prefix;
+    bool threadId;
+    bool dateTime;
+};
+
+const PrefixCase kPrefixCases[] = {
+    {"Both", "datetime;threadid", true, true},
+    {"BothWithBlanksAndTabs", " threadid\t;  datetime ", true, true},
+    {"BlankSeparatedKeepsTheFirstWord", "datetime threadid", false, true},
+    {"CapitalsNameNothing", "DATETIME;ThreadId", false, false},
+    {"EmptyItemsIgnored", ";;threadid;", true, false},
+    {"UnknownItemsIgnored", "colour;threadid;date", true, false},
+    {"OnlyBlanks", "   ", false, false},
+};
+
+class LogPrefixTest : public LogManagerTest, public ::testing::WithParamInterface<PrefixCase> {};
+
+TEST_P(LogPrefixTest, PrefixVariableSelectsTheLineItems) {
+    const PrefixCase& c = GetParam();
+    const LogManager::LogIndex index = channel(2);
+    configure(index, "_LOG", "prefix.log");
+    configure(index, "_PREFIX", c.prefix);
+    const VOR::String id = VOR::ThreadID().asString();
+    std::string pattern;
+    if (c.threadId)
+        pattern += std::string(id.data(), id.size()) + " ";
+    if (c.dateTime)
+        pattern += R"(\d+/\d\d/\d\d \d\d:\d\d:\d\d )";
+    const std::string line = writtenLine(index, pathOf("prefix.log"));
+    EXPECT_TRUE(std::regex_match(line, std::regex(pattern + "x"))) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, LogPrefixTest, ::testing::ValuesIn(kPrefixCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogManagerTest, ChannelsNamingOneSinkShareItsStreamWithTheirOwnLevels) {
+    const LogManager::LogIndex first = channel(0, "_A");
+    const LogManager::LogIndex second = channel(1, "_B");
+    const LogManager::LogIndex sameFileOtherText = channel(2, "_C");
+    configure(first, "_LOG", "shared.log");
+    configure(first, "_LEVEL", "1");
+    configure(first, "_PREFIX", "threadid");
+    configure(second, "_LOG", "shared.log");
+    configure(second, "_LEVEL", "5");
+    configure(second, "_PREFIX", "datetime");
+    configure(sameFileOtherText, "_LOG", "./shared.log");
+
+    EXPECT_EQ(&manager().getLogStream(first), &manager().getLogStream(second));
+    EXPECT_NE(&manager().getLogStream(first), &manager().getLogStream(sameFileOtherText));
+    EXPECT_FALSE(manager().isEnabled(3, first));
+    EXPECT_TRUE(manager().isEnabled(3, second));
+    const VOR::String id = VOR::ThreadID().asString();
+    const std::string line = writtenLine(first, pathOf("shared.log"));
+    EXPECT_TRUE(std::regex_match(line, std::regex(std::string(id.data(), id.size()) +
+                                                  R"( \d+/\d\d/\d\d \d\d:\d\d:\d\d x)")))
+        << line;
+}
+
+TEST_F(LogManagerTest, LowerIdsStayUnconfiguredUntilTheirOwnFirstUse) {
+    const LogManager::LogIndex seven = channel(7, "_SEVEN");
+    const LogManager::LogIndex three = channel(3, "_THREE");
+    configure(seven, "_LOG", "seven.log");
+    EXPECT_TRUE(manager().isEnabled(seven));
+    configure(three, "_LOG", "three.log");
+    EXPECT_TRUE(manager().isEnabled(three));
+    EXPECT_TRUE(std::filesystem::exists("three.log"));
+}
+
+TEST_F(LogManagerTest, LargeIdsAreConfiguredLikeSmallOnes) {
+    // The last id of a storage segment and the first of the next one.
+    const LogManager::LogIndex last = channel(62, "_LAST");
+    const LogManager::LogIndex next = channel(63, "_NEXT");
+    configure(last, "_LOG", "last.log");
+    configure(last, "_LEVEL", "2");
+    EXPECT_TRUE(manager().isEnabled(2, last));
+    EXPECT_FALSE(manager().isEnabled(next));
+    EXPECT_FALSE(manager().isEnabled(3, last));
+}
+
+TEST_F(LogManagerTest, FirstNameUsedForAnIdDecidesItsConfiguration) {
+    const LogManager::LogIndex enabled = channel(4, "_ENABLED");
+    const LogManager::LogIndex sameId = channel(4, "_OTHER");
+    configure(enabled, "_LOG", "first.log");
+    EXPECT_TRUE(manager().isEnabled(enabled));
+    EXPECT_TRUE(manager().isEnabled(sameId));
+    EXPECT_EQ(&manager().getLogStream(sameId), &manager().getLogStream(enabled));
+}
+
+TEST_F(LogManagerTest, EnvironmentIsReadOncePerManager) {
+    const LogManager::LogIndex index = channel(5);
+    configure(index, "_LOG", "once.log");
+    configure(index, "_LEVEL", "1");
+    EXPECT_FALSE(manager().isEnabled(2, index));
+    configure(index, "_LEVEL", "2");
+    vor::test::unsetEnv(std::string(index.name) + "_LOG");
+    EXPECT_FALSE(manager().isEnabled(2, index));
+    EXPECT_TRUE(manager().isEnabled(index));
+
+    LogManager::terminate();
+    LogManager::initialize();
+    EXPECT_FALSE(manager().isEnabled(index));
+    configure(index, "_LOG", "once.log");
+    LogManager::terminate();
+    LogManager::initialize();
+    EXPECT_TRUE(manager().isEnabled(2, index));
+}
+
+TEST_F(LogManagerTest, SinkNameIsTakenAsWritten) {
+    const LogManager::LogIndex index = channel(6);
+    configure(index, "_LOG", " leading-blank.log");
+    writtenLine(index, " leading-blank.log");
+    EXPECT_TRUE(std::filesystem::exists(" leading-blank.log"));
+    EXPECT_FALSE(std::filesystem::exists("leading-blank.log"));
+}
+
+TEST_F(LogManagerTest, UnopenableSinkStillCountsAsEnabled) {
+    const LogManager::LogIndex index = channel(1);
+    configure(index, "_LOG", "no-such-folder/file.log");
+    configure(index, "_LEVEL", "0");
+    EXPECT_TRUE(manager().isEnabled(0, index));
+    EXPECT_EQ(writtenLine(index, "no-such-folder/file.log"), "");
+    EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+}
+
+} // namespace

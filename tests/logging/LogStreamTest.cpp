@@ -1,0 +1,137 @@
+#include "LoggingTestSupport.h"
+
+#include <vor/core/logging/LogStream.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using VOR::Logging::LogStream;
+using VOR::Logging::LogStreamLocker;
+
+namespace {
+
+using LogStreamTest = vor::test::LoggingTest;
+
+void writeLine(LogStream& stream, const std::string& text) {
+    LogStreamLocker locker(&stream);
+    stream.ostr() << text << '\n';
+}
+
+/// The contents of every file in `folder`, found recursively.
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            contents.push_back(vor::test::readFile(entry.path()));
+    }
+    return contents;
+}
+
+TEST_F(LogStreamTest, CoutIsStandardOutput) {
+    ::testing::internal::CaptureStdout();
+    {
+        LogStream stream("cout");
+        writeLine(stream, "to standard output");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "to standard output\n");
+    EXPECT_TRUE(filesIn(tempDir()).empty());
+}
+
+class SinkNameTest : public vor::test::LoggingTest,
+                     public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SinkNameTest, NamesOtherThanExactlyCoutAreFiles) {
+    std::filesystem::create_directory("sub");
+    ::testing::internal::CaptureStdout();
+    {
+        LogStream stream(GetParam());
+        writeLine(stream, "to a file");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(filesIn(tempDir()), std::vector<std::string>{"to a file\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(LookAlikes, SinkNameTest,
+                         ::testing::Values("COUT", "cout ", "sub/cout", "Debugger", "debugger "));
+
+TEST_F(LogStreamTest, DebuggerWithoutDebuggerDropsTextSilently) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    {
+        LogStream stream("debugger");
+        writeLine(stream, "for a debugger");
+        EXPECT_TRUE(stream.ostr().good());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(filesIn(tempDir()).empty());
+}
+
+TEST_F(LogStreamTest, FileSinkIsEmptiedAndHoldsEveryReleasedLineWhileOpen) {
+    const std::string path = pathOf("existing.log");
+    std::ofstream(path) << "old contents\n";
+    LogStream stream(VOR::String(path.c_str()));
+    EXPECT_EQ(vor::test::readFile(path), "");
+    writeLine(stream, "first");
+    EXPECT_EQ(vor::test::readFile(path), "first\n");
+    writeLine(stream, "second");
+    EXPECT_EQ(vor::test::readFile(path), "first\nsecond\n");
+}
+
+TEST_F(LogStreamTest, DestroyingTheStreamWritesOutWhatIsStillBuffered) {
+    const std::string path = pathOf("closing.log");
+    {
+        LogStream stream(VOR::String(path.c_str()));
+        stream.ostr() << "unflushed";
+    }
+    EXPECT_EQ(vor::test::readFile(path), "unflushed");
+}
+
+TEST_F(LogStreamTest, UnopenableFileDropsTextWithoutReport) {
+    const std::string path = pathOf("missing-folder/file.log");
+    LogStream stream(VOR::String(path.c_str()));
+    writeLine(stream, "lost");
+    EXPECT_TRUE(stream.ostr().bad());
+    writeLine(stream, "lost too");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(LogStreamTest, IndentIsPerThreadAndStartsAtZero) {
+    LogStream stream(VOR::String(pathOf("indent.log").c_str()));
+    EXPECT_EQ(stream.getIndent(), 0);
+    stream.setIndent(6);
+    int otherIndent = -1;
+    std::thread([&] { otherIndent = stream.getIndent(); }).join();
+    EXPECT_EQ(otherIndent, 0);
+    EXPECT_EQ(stream.getIndent(), 6);
+}
+
+TEST_F(LogStreamTest, LockIsRecursiveAndExcludesOtherThreads) {
+    LogStream stream(VOR::String(pathOf("lock.log").c_str()));
+    std::atomic<bool> otherWrote{false};
+    std::thread other;
+    {
+        LogStreamLocker outer(&stream);
+        LogStreamLocker inner(&stream); // the same thread again: must not block
+        stream.ostr() << "main ";
+        other = std::thread([&] {
+            writeLine(stream, "other");
+            otherWrote = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(otherWrote);
+        stream.ostr() << "line\n";
+    }
+    other.join();
+    EXPECT_TRUE(otherWrote);
+    EXPECT_EQ(vor::test::readFile(pathOf("lock.log")), "main line\nother\n");
+}
+
+TEST(LogStreamLocker, NullStreamDoesNothing) {
+    LogStreamLocker locker(nullptr);
+}
+
+} // namespace

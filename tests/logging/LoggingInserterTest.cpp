@@ -1,0 +1,244 @@
+#include "LoggingTestSupport.h"
+
+#include <vor/core/ThreadID.h>
+#include <vor/core/logging/FilteringStream.h>
+#include <vor/core/logging/LoggingInserter.h>
+
+#include "core/logging/DateTimeText.h"
+
+#include <ctime>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using VOR::Logging::FilteringOStream;
+using VOR::Logging::FilteringOutputStreambuf;
+using VOR::Logging::LoggingInserter;
+
+namespace {
+
+std::string threadIdText() {
+    const VOR::String id = VOR::ThreadID().asString();
+    return std::string(id.data(), id.size());
+}
+
+/// Feeds `text` to the inserter one character at a time.
+std::string filterByCharacter(LoggingInserter& inserter, const std::string& text) {
+    std::stringbuf dest;
+    for (char c : text)
+        inserter(dest, static_cast<unsigned char>(c));
+    return dest.str();
+}
+
+/// Feeds `text` to the inserter in two runs, split at `split`.
+std::string filterInRuns(LoggingInserter& inserter, const std::string& text, std::size_t split) {
+    std::stringbuf dest;
+    inserter.write(dest, text.data(), static_cast<std::streamsize>(split));
+    inserter.write(dest, text.data() + split, static_cast<std::streamsize>(text.size() - split));
+    return dest.str();
+}
+
+struct IndentCase {
+    const char* name;
+    std::string text;
+    int indent;
+    std::string expected;
+};
+
+const IndentCase kIndentCases[] = {
+    {"UnchangedWithoutPrefixOrIndent", "ab\ncd\n", 0, "ab\ncd\n"},
+    {"EveryLineIndented", "ab\ncd", 2, "  ab\n  cd"},
+    {"NextLineWaitsForItsFirstCharacter", "ab\n", 2, "  ab\n"},
+    {"EmptyLinesIndented", "\n\nx", 3, "   \n   \n   x"},
+    {"NegativeIndentWritesNoBlanks", "a\nb", -4, "a\nb"},
+    {"CarriageReturnIsOrdinary", "a\r\nb\rc", 1, " a\r\n b\rc"},
+    {"LongIndent", "x\ny", 70, std::string(70, ' ') + "x\n" + std::string(70, ' ') + "y"},
+    {"EmbeddedZero", std::string("a\0b\n", 4), 1, std::string(" a\0b\n", 5)},
+};
+
+class InserterIndentTest : public ::testing::TestWithParam<IndentCase> {};
+
+TEST_P(InserterIndentTest, CharacterAndRunFilteringAgree) {
+    const IndentCase& c = GetParam();
+    LoggingInserter single;
+    single.setIndent(c.indent);
+    EXPECT_EQ(filterByCharacter(single, c.text), c.expected);
+    // Runs must give the same bytes wherever the text is cut, including at line feeds.
+    for (std::size_t split = 0; split <= c.text.size(); ++split) {
+        LoggingInserter runs;
+        runs.setIndent(c.indent);
+        EXPECT_EQ(filterInRuns(runs, c.text, split), c.expected) << "split at " << split;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, InserterIndentTest, ::testing::ValuesIn(kIndentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const std::string kDateTime = R"(\d+/\d\d/\d\d \d\d:\d\d:\d\d)";
+
+TEST(LoggingInserter, ThreadIdComesBeforeDateTimeWhateverTheOrderOfSetting) {
+    LoggingInserter inserter;
+    inserter.setPrefixItems(LoggingInserter::PREFIX_THREADID);
+    inserter.setPrefixItems(LoggingInserter::PREFIX_DATETIME);
+    inserter.setIndent(2);
+    const std::string out = filterByCharacter(inserter, "x\n\n");
+    const std::string prefix = threadIdText() + " " + kDateTime + " ";
+    EXPECT_TRUE(std::regex_match(out, std::regex(prefix + "  x\n" + prefix + "  \n"))) << out;
+}
+
+TEST(LoggingInserter, PrefixItemsAreOnlyAddedAndUnknownBitsIgnored) {
+    LoggingInserter inserter;
+    inserter.setPrefixItems(LoggingInserter::PREFIX_THREADID);
+    inserter.setPrefixItems(0);
+    inserter.setPrefixItems(4u | 8u | 0x80000000u);
+    EXPECT_EQ(filterByCharacter(inserter, "a\nb"), threadIdText() + " a\n" + threadIdText() + " b");
+}
+
+TEST(LoggingInserter, IndentSetInsideALineAppliesFromTheNextLine) {
+    LoggingInserter inserter;
+    std::stringbuf dest;
+    inserter.write(dest, "ab", 2);
+    inserter.setIndent(4);
+    inserter.write(dest, "c\nd", 3);
+    EXPECT_EQ(dest.str(), "abc\n    d");
+}
+
+TEST(LoggingInserter, EachThreadHasItsOwnIndent) {
+    LoggingInserter inserter;
+    inserter.setIndent(4);
+    std::string otherOut;
+    int otherInitialIndent = -1;
+    std::thread other([&] {
+        otherInitialIndent = inserter.getIndent();
+        otherOut = filterByCharacter(inserter, "b\n");
+        inserter.setIndent(6);
+    });
+    other.join();
+    EXPECT_EQ(otherInitialIndent, 0);
+    EXPECT_EQ(otherOut, "b\n");
+    EXPECT_EQ(inserter.getIndent(), 4);
+    EXPECT_EQ(filterByCharacter(inserter, "a\n"), "    a\n");
+}
+
+TEST(LoggingInserter, CopiesCarryLineStateIndentsAndPrefixItems) {
+    LoggingInserter original;
+    original.setIndent(2);
+    original.setPrefixItems(LoggingInserter::PREFIX_THREADID);
+    filterByCharacter(original, "mid-line");
+
+    LoggingInserter copy(original);
+    LoggingInserter assigned;
+    assigned = original;
+    assigned = assigned;
+    const std::string expected = "b\n" + threadIdText() + "   c";
+    EXPECT_EQ(filterByCharacter(copy, "b\nc"), expected);
+    EXPECT_EQ(filterByCharacter(assigned, "b\nc"), expected);
+}
+
+TEST(LoggingInserter, RunFilteringStopsAtTheFirstRefusedCharacter) {
+    // A destination with room for three characters.
+    struct Limited : std::streambuf {
+        char storage[3];
+        Limited() { setp(storage, storage + sizeof storage); }
+        int_type overflow(int_type) override { return traits_type::eof(); }
+    } dest;
+    LoggingInserter inserter;
+    EXPECT_EQ(inserter.write(dest, "ab\ncd", 5), 3);
+    EXPECT_EQ(std::string(dest.storage, 3), "ab\n");
+}
+
+struct DateTimeCase {
+    int year, month, day, hour, minute, second;
+    const char* expected;
+};
+
+const DateTimeCase kDateTimeCases[] = {
+    {2024, 3, 7, 9, 5, 9, "2024/03/07 09:05:09"},
+    {1999, 12, 31, 23, 59, 59, "1999/12/31 23:59:59"},
+    {2001, 1, 1, 0, 0, 0, "2001/01/01 00:00:00"},
+    {987, 10, 10, 10, 10, 10, "987/10/10 10:10:10"},
+    {12345, 6, 5, 4, 3, 2, "12345/06/05 04:03:02"},
+};
+
+class DateTimeTextTest : public ::testing::TestWithParam<DateTimeCase> {};
+
+TEST_P(DateTimeTextTest, FormatsYearSlashMonthSlashDayAndTime) {
+    const DateTimeCase& c = GetParam();
+    std::tm local{};
+    local.tm_year = c.year - 1900;
+    local.tm_mon = c.month - 1;
+    local.tm_mday = c.day;
+    local.tm_hour = c.hour;
+    local.tm_min = c.minute;
+    local.tm_sec = c.second;
+    VOR::Logging::DateTimeText text;
+    const std::size_t length = VOR::Logging::formatDateTime(local, text);
+    EXPECT_EQ(std::string(text, length), c.expected);
+    EXPECT_EQ(text[length], '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, DateTimeTextTest, ::testing::ValuesIn(kDateTimeCases));
+
+/// The local time texts of every second from `from` to `to`.
+std::set<std::string> localTimesBetween(std::time_t from, std::time_t to) {
+    std::set<std::string> texts;
+    for (std::time_t t = from; t <= to; ++t) {
+        VOR::Logging::DateTimeText text;
+        texts.insert(std::string(text, VOR::Logging::formatDateTime(*std::localtime(&t), text)));
+    }
+    return texts;
+}
+
+TEST(LoggingInserter, DateTimeIsTheCurrentLocalTimeAndFollowsTheClock) {
+    LoggingInserter inserter;
+    inserter.setPrefixItems(LoggingInserter::PREFIX_DATETIME);
+    const auto stampNow = [&] {
+        const std::time_t before = std::time(nullptr);
+        std::string line = filterByCharacter(inserter, "x\n");
+        const std::time_t after = std::time(nullptr);
+        const std::string stamp = line.substr(0, line.size() - 3); // without " x\n"
+        EXPECT_EQ(line.substr(line.size() - 3), " x\n");
+        EXPECT_EQ(localTimesBetween(before, after).count(stamp), 1u) << stamp;
+        return after;
+    };
+    const std::time_t first = stampNow();
+    // The text of a later second must not come from the cache of an earlier one.
+    while (std::time(nullptr) == first)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stampNow();
+}
+
+TEST(FilteringOStream, FiltersTextNumbersAndSingleCharactersIntoTheTarget) {
+    std::ostringstream target;
+    FilteringOStream<LoggingInserter> filter(target);
+    filter.inserter().setIndent(2);
+    filter << "ab\n" << 42 << '\n' << std::string("cd") << std::flush;
+    EXPECT_TRUE(filter.good());
+    EXPECT_EQ(target.str(), "  ab\n  42\n  cd");
+}
+
+TEST(FilteringOStream, KeepsTheTargetBufferItWasBuiltOver) {
+    std::ostringstream target;
+    std::ostringstream other;
+    FilteringOStream<LoggingInserter> filter(target);
+    std::streambuf* original = target.rdbuf(other.rdbuf());
+    filter << "text";
+    target.rdbuf(original);
+    EXPECT_EQ(target.str(), "text");
+    EXPECT_EQ(other.str(), "");
+}
+
+TEST(FilteringOutputStreambuf, WithoutDestinationRefusesEverything) {
+    FilteringOutputStreambuf<LoggingInserter> buffer(nullptr);
+    std::ostream single(&buffer);
+    single.put('a');
+    EXPECT_TRUE(single.bad());
+    std::ostream runs(&buffer);
+    runs << "abc";
+    EXPECT_TRUE(runs.bad());
+    EXPECT_EQ(buffer.pubsync(), 0);
+}
+
+} // namespace
