@@ -9,8 +9,8 @@
 using VOR::Core::AutoInitializer;
 using VOR::Core::Library;
 using VOR::Logging::LogManager;
-using VOR::Tracing::TraceManager;
 using vor::test::expectInternalException;
+using VOR::Tracing::TraceManager;
 
 namespace {
 

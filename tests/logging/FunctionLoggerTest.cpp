@@ -4,6 +4,7 @@
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
+#include <vor/core/logging/LoggingInserter.h>
 
 using VOR::Logging::FunctionLogger;
 using VOR::Logging::LogManager;

@@ -57,7 +57,8 @@ private:
 };
 
 TEST(LogManagerSingleton, ReportsMissingAndDuplicateManagers) {
-    vor::test::expectInternalException([] { LogManager::instance(); }, "pLogManager_", kManagerFile);
+    vor::test::expectInternalException([] { LogManager::instance(); }, "pLogManager_",
+                                       kManagerFile);
     vor::test::expectInternalException([] { LogManager::terminate(); }, "pLogManager_",
                                        kManagerFile);
     LogManager::initialize();
@@ -185,8 +186,8 @@ TEST_F(LogManagerTest, ChannelsNamingOneSinkShareItsStreamWithTheirOwnLevels) {
     EXPECT_TRUE(manager().isEnabled(3, second));
     const VOR::String id = VOR::ThreadID().asString();
     const std::string line = writtenLine(first, pathOf("shared.log"));
-    EXPECT_TRUE(std::regex_match(line, std::regex(std::string(id.data(), id.size()) +
-                                                  R"( \d+/\d\d/\d\d \d\d:\d\d:\d\d x)")))
+    EXPECT_TRUE(std::regex_match(
+        line, std::regex(std::string(id.data(), id.size()) + R"( \d+/\d\d/\d\d \d\d:\d\d:\d\d x)")))
         << line;
 }
 

@@ -220,13 +220,13 @@ TEST(FilteringOStream, FiltersTextNumbersAndSingleCharactersIntoTheTarget) {
 }
 
 TEST(FilteringOStream, KeepsTheTargetBufferItWasBuiltOver) {
-    std::ostringstream target;
-    std::ostringstream other;
+    std::stringbuf original;
+    std::stringbuf other;
+    std::ostream target(&original);
     FilteringOStream<LoggingInserter> filter(target);
-    std::streambuf* original = target.rdbuf(other.rdbuf());
+    target.rdbuf(&other);
     filter << "text";
-    target.rdbuf(original);
-    EXPECT_EQ(target.str(), "text");
+    EXPECT_EQ(original.str(), "text");
     EXPECT_EQ(other.str(), "");
 }
 

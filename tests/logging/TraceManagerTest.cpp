@@ -11,9 +11,9 @@ namespace Tracing = VOR::Tracing;
 namespace {
 
 const char* const kTraceFile = "core/tracing/TraceManager.cpp";
-const char* const kVariables[] = {"VOR_MasterVolume", "VOR_Core",         "VOR_Exceptions",
-                                  "VOR_DataFlow",     "VOR_OGL",          "VOR_ImageFlow",
-                                  "VOR_ImageRuntime", "VOR_Filters",      "VOR_FilterGraph"};
+const char* const kVariables[] = {"VOR_MasterVolume", "VOR_Core",    "VOR_Exceptions",
+                                  "VOR_DataFlow",     "VOR_OGL",     "VOR_ImageFlow",
+                                  "VOR_ImageRuntime", "VOR_Filters", "VOR_FilterGraph"};
 
 const Tracing::eCategory kCategories[] = {
     Tracing::CORE,       Tracing::EXCEPTIONS,    Tracing::DATA_FLOW, Tracing::OGL,
@@ -50,9 +50,7 @@ struct VolumeCase {
 };
 
 const VolumeCase kVolumeCases[] = {
-    {"Number", "7", 7},
-    {"Letter", "x", 0},
-    {"BlankNumberLetters", " 12ab", 12},
+    {"Number", "7", 7},     {"Letter", "x", 0}, {"BlankNumberLetters", " 12ab", 12},
     {"Negative", "-3", -3},
 #ifndef _WIN32 // the Windows C runtime cannot hold an empty variable
     {"Empty", "", 0},
