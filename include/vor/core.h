@@ -23,6 +23,13 @@
 #include <vor/core/utility/SharedPtr.h>
 
 // Logging and tracing.
+#include <vor/core/logging/DebuggerStream.h>
+#include <vor/core/logging/FilteringStream.h>
+#include <vor/core/logging/FunctionLogger.h>
+#include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogStream.h>
+#include <vor/core/logging/LoggingInserter.h>
+#include <vor/core/tracing/TraceManager.h>
 
 // Vector math.
 

@@ -144,7 +144,8 @@ bool LogManager::isEnabled(int level, const LogIndex& index) {
 
 LogStream& LogManager::getLogStream(const LogIndex& index) {
     const StreamPointer& stream = configuredEntry(index).pStream;
-    VOR_CHECK_INTERNAL(stream);
+    if (!stream)
+        throw InternalException(__FILE__, __LINE__, "isEnabled(index)");
     return *stream;
 }
 
