@@ -41,8 +41,12 @@ private:
     std::string path_;
 };
 
+void ensureStarted() {
+    ensureStarted();
+}
+
 void BM_IsEnabledConfiguredChannel(benchmark::State& state) {
-    static StartedLibrary library;
+    ensureStarted();
     LogManager& manager = LogManager::instance();
     manager.isEnabled(kFileChannel);
     for (auto _ : state)
@@ -51,7 +55,7 @@ void BM_IsEnabledConfiguredChannel(benchmark::State& state) {
 BENCHMARK(BM_IsEnabledConfiguredChannel)->Threads(1)->Threads(4);
 
 void BM_FunctionLoggerOnDisabledChannel(benchmark::State& state) {
-    static StartedLibrary library;
+    ensureStarted();
     for (auto _ : state) {
         FunctionLogger trace("Bench", "disabled", kOffChannel);
         benchmark::ClobberMemory();
@@ -60,7 +64,7 @@ void BM_FunctionLoggerOnDisabledChannel(benchmark::State& state) {
 BENCHMARK(BM_FunctionLoggerOnDisabledChannel);
 
 void BM_PrefixedLineToFile(benchmark::State& state) {
-    static StartedLibrary library;
+    ensureStarted();
     LogStream& stream = LogManager::instance().getLogStream(kFileChannel);
     for (auto _ : state) {
         LogStreamLocker locker(&stream);
@@ -70,7 +74,7 @@ void BM_PrefixedLineToFile(benchmark::State& state) {
 BENCHMARK(BM_PrefixedLineToFile);
 
 void BM_RawTextRunToFile(benchmark::State& state) {
-    static StartedLibrary library;
+    ensureStarted();
     LogStream& stream = LogManager::instance().getLogStream(kFileChannel);
     const std::string text(256, 'x');
     LogStreamLocker locker(&stream);
