@@ -42,7 +42,7 @@ private:
 };
 
 void ensureStarted() {
-    ensureStarted();
+    static StartedLibrary library;
 }
 
 void BM_IsEnabledConfiguredChannel(benchmark::State& state) {
