@@ -5,6 +5,7 @@
 #include <vor/core/memory/VORAllocator.h>
 
 #include <iosfwd>
+#include <ostream>
 
 namespace VOR {
 namespace platform {
