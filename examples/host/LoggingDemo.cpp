@@ -8,6 +8,7 @@
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/tracing/TraceManager.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -51,6 +52,7 @@ void writeLine(const char* text, int value) {
 
 void filterRow(int row) {
     FunctionLogger trace("Demo", "filterRow", 1, kDemoChannel); // only up to level 1
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // lets the two threads interleave
     writeLine("row ", row);
 }
 
