@@ -70,6 +70,10 @@ struct LevelCase {
     bool writes;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
+
 class FunctionLoggerLevelTest : public FunctionLoggerTest,
                                 public ::testing::WithParamInterface<LevelCase> {};
 

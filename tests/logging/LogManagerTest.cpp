@@ -96,6 +96,10 @@ struct LevelCase {
     bool passes;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const LevelCase kLevelCases[] = {
     {"UnsetPassesOnlyTheSmallestInt", std::nullopt, INT_MIN, true},
     {"UnsetRefusesAnythingAbove", std::nullopt, INT_MIN + 1, false},
@@ -137,6 +141,10 @@ struct PrefixCase {
     bool threadId;
     bool dateTime;
 };
+
+void PrintTo(const PrefixCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PrefixCase kPrefixCases[] = {
     {"Both", "datetime;threadid", true, true},

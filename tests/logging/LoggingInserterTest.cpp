@@ -47,6 +47,10 @@ struct IndentCase {
     std::string expected;
 };
 
+void PrintTo(const IndentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const IndentCase kIndentCases[] = {
     {"UnchangedWithoutPrefixOrIndent", "ab\ncd\n", 0, "ab\ncd\n"},
     {"EveryLineIndented", "ab\ncd", 2, "  ab\n  cd"},
@@ -153,6 +157,10 @@ struct DateTimeCase {
     int year, month, day, hour, minute, second;
     const char* expected;
 };
+
+void PrintTo(const DateTimeCase& c, std::ostream* os) {
+    *os << c.expected;
+}
 
 const DateTimeCase kDateTimeCases[] = {
     {2024, 3, 7, 9, 5, 9, "2024/03/07 09:05:09"},

@@ -49,6 +49,10 @@ struct VolumeCase {
     int volume;
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const VolumeCase kVolumeCases[] = {
     {"Number", "7", 7},     {"Letter", "x", 0}, {"BlankNumberLetters", " 12ab", 12},
     {"Negative", "-3", -3},

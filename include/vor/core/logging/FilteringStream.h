@@ -20,14 +20,18 @@ template <class Inserter>
 class FilteringOutputStreambuf : public std::streambuf {
 public:
     /// @name Construction
+    ///@{
     /// `destination` receives the filtered text; it is not owned and may be null, in which
     /// case every character is refused.
     explicit FilteringOutputStreambuf(std::streambuf* destination) : pDestination_(destination) {}
     ~FilteringOutputStreambuf() override = default;
+    ///@}
 
     /// @name Access
+    ///@{
     Inserter& inserter() { return inserter_; }
     const Inserter& inserter() const { return inserter_; }
+    ///@}
 
 protected:
     int_type overflow(int_type c) override {

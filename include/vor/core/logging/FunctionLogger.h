@@ -14,6 +14,7 @@ namespace Logging {
 class VOR_CORE_API FunctionLogger {
 public:
     /// @name Construction
+    ///@{
     /// Writes when the channel is enabled.
     FunctionLogger(const char* scopeName, const char* functionName,
                    const LogManager::LogIndex& index);
@@ -25,6 +26,7 @@ public:
     ~FunctionLogger();
     FunctionLogger(const FunctionLogger&) = delete;
     FunctionLogger& operator=(const FunctionLogger&) = delete;
+    ///@}
 
 private:
     bool isEnabled() const;

@@ -44,20 +44,24 @@ public:
     };
 
     /// @name Singleton
+    ///@{
     /// Throws InternalException "!pLogManager_" when the manager already exists.
     static void initialize();
     /// Throws InternalException "pLogManager_" when there is no manager.
     static void terminate();
     /// Throws InternalException "pLogManager_" when there is no manager.
     static LogManager& instance();
+    ///@}
 
     /// @name Channel queries (each configures the channel on its first use)
+    ///@{
     /// Whether the channel writes to a sink.
     bool isEnabled(const LogIndex& index);
     /// Whether the channel writes to a sink and `level` is not above its configured level.
     bool isEnabled(int level, const LogIndex& index);
     /// The channel's stream. Throws InternalException when the channel is not enabled.
     LogStream& getLogStream(const LogIndex& index);
+    ///@}
 
     ~LogManager();
     LogManager(const LogManager&) = delete;

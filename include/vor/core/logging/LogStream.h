@@ -28,22 +28,28 @@ class FilteringOStream;
 class VOR_CORE_API LogStream {
 public:
     /// @name Construction
+    ///@{
     explicit LogStream(const String& sinkName);
     /// Closes the file sink, writing out what its buffer still holds.
     ~LogStream();
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
+    ///@}
 
     /// @name Writing (under a LogStreamLocker)
+    ///@{
     /// The filtering text stream: all log text is written through it.
     std::ostream& ostr();
     /// The calling thread's indentation on this stream.
     void setIndent(int indent);
     int getIndent() const;
+    ///@}
 
     /// @name Configuration (no lock needed)
+    ///@{
     /// Adds LoggingInserter prefix item bits to those the stream has.
     void setPrefixItems(unsigned int items);
+    ///@}
 
 private:
     friend class LogStreamLocker;

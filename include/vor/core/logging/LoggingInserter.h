@@ -29,22 +29,27 @@ public:
     };
 
     /// @name Construction and copy
+    ///@{
     /// At line start, with no indentation and no prefix items.
     LoggingInserter();
     /// Copies the line-start flag, the indentation of every thread and the prefix items.
     LoggingInserter(const LoggingInserter& other);
     LoggingInserter& operator=(const LoggingInserter& other);
     ~LoggingInserter();
+    ///@}
 
     /// @name Configuration
+    ///@{
     /// Adds `items` to the prefix items; items are never removed.
     void setPrefixItems(unsigned int items);
     /// The calling thread's indentation in blanks; 0 for a thread that never set one.
     int getIndent() const;
     /// Sets the calling thread's indentation; zero or negative writes no blanks.
     void setIndent(int indent);
+    ///@}
 
     /// @name Filtering
+    ///@{
     /// Writes the line start if `c` begins a line, then puts `c` into `dest`. Returns the
     /// result of that put: the character as an unsigned byte, or end-of-file if refused.
     int operator()(std::streambuf& dest, int c);
@@ -52,6 +57,7 @@ public:
     /// but each run of characters within one line goes to `dest` in one put. Returns how
     /// many characters `dest` accepted; it stops at the first refusal.
     std::streamsize write(std::streambuf& dest, const char* text, std::streamsize count);
+    ///@}
 
 private:
     using IndentMap =

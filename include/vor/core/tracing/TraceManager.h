@@ -24,6 +24,7 @@ enum eCategory {
 class VOR_CORE_API TraceManager {
 public:
     /// @name Singleton
+    ///@{
     /// Creates the manager and reads the volumes. Throws InternalException "!pTraceManager_"
     /// when it already exists.
     static void initialize();
@@ -34,25 +35,32 @@ public:
     ~TraceManager();
     TraceManager(const TraceManager&) = delete;
     TraceManager& operator=(const TraceManager&) = delete;
+    ///@}
 
     /// @name Tracing
+    ///@{
     /// Always null: no trace is wanted.
     const char* shouldTrace(eCategory category, int volume);
     /// Discards the text.
     void trace(const char* text);
+    ///@}
 
     /// @name Volumes read at the start
+    ///@{
     int getMasterVolume() const;
     /// Throws ParameterException for a value outside the categories.
     int getCategoryVolume(eCategory category) const;
+    ///@}
 
     /// @name Process-wide data
+    ///@{
     /// The singleton; null while tracing is not started.
     static TraceManager* pTraceManager_;
     /// The number of categories: 0 until the first manager is made, 8 from then on.
     static int nMaxCategoryEnum_;
     /// The volume of a category whose variable is not set.
     static const int nDefaultCategoryVolume_;
+    ///@}
 
 private:
     TraceManager();
