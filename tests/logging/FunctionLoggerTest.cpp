@@ -31,7 +31,7 @@ protected:
 
     LogManager::LogIndex index() const { return {0, name_.c_str()}; }
     LogStream& stream() { return LogManager::instance().getLogStream(index()); }
-    std::string trace() { return vor::test::readFile(pathOf("trace.log")); }
+    std::string trace() { return vor::test::readLog(pathOf("trace.log")); }
 
     bool managerRunning_ = true;
 

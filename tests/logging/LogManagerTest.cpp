@@ -46,7 +46,7 @@ protected:
             LogStreamLocker locker(&stream);
             stream.ostr() << "x\n";
         }
-        const std::vector<std::string> lines = vor::test::splitLines(vor::test::readFile(file));
+        const std::vector<std::string> lines = vor::test::splitLines(vor::test::readLog(file));
         return lines.empty() ? std::string() : lines.front();
     }
 

@@ -25,7 +25,7 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder) {
     std::vector<std::string> contents;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file())
-            contents.push_back(vor::test::readFile(entry.path()));
+            contents.push_back(vor::test::readLog(entry.path()));
     }
     return contents;
 }
@@ -74,11 +74,11 @@ TEST_F(LogStreamTest, FileSinkIsEmptiedAndHoldsEveryReleasedLineWhileOpen) {
     const std::string path = pathOf("existing.log");
     std::ofstream(path) << "old contents\n";
     LogStream stream(VOR::String(path.c_str()));
-    EXPECT_EQ(vor::test::readFile(path), "");
+    EXPECT_EQ(vor::test::readLog(path), "");
     writeLine(stream, "first");
-    EXPECT_EQ(vor::test::readFile(path), "first\n");
+    EXPECT_EQ(vor::test::readLog(path), "first\n");
     writeLine(stream, "second");
-    EXPECT_EQ(vor::test::readFile(path), "first\nsecond\n");
+    EXPECT_EQ(vor::test::readLog(path), "first\nsecond\n");
 }
 
 TEST_F(LogStreamTest, DestroyingTheStreamWritesOutWhatIsStillBuffered) {
@@ -87,7 +87,7 @@ TEST_F(LogStreamTest, DestroyingTheStreamWritesOutWhatIsStillBuffered) {
         LogStream stream(VOR::String(path.c_str()));
         stream.ostr() << "unflushed";
     }
-    EXPECT_EQ(vor::test::readFile(path), "unflushed");
+    EXPECT_EQ(vor::test::readLog(path), "unflushed");
 }
 
 TEST_F(LogStreamTest, UnopenableFileDropsTextWithoutReport) {
@@ -127,7 +127,7 @@ TEST_F(LogStreamTest, LockIsRecursiveAndExcludesOtherThreads) {
     }
     other.join();
     EXPECT_TRUE(otherWrote);
-    EXPECT_EQ(vor::test::readFile(pathOf("lock.log")), "main line\nother\n");
+    EXPECT_EQ(vor::test::readLog(pathOf("lock.log")), "main line\nother\n");
 }
 
 TEST(LogStreamLocker, NullStreamDoesNothing) {

@@ -1,9 +1,16 @@
 #include "LoggingTestSupport.h"
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
 namespace vor {
 namespace test {
+
+std::string readLog(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;

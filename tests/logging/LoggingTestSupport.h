@@ -12,6 +12,10 @@
 namespace vor {
 namespace test {
 
+/// A log file's text as a text-mode reader sees it (Windows line ends become line feeds);
+/// empty when it cannot be read.
+std::string readLog(const std::filesystem::path& path);
+
 /// The lines of `text`, split at line feeds; a final line feed adds no empty line.
 std::vector<std::string> splitLines(const std::string& text);
 

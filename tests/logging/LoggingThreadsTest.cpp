@@ -100,7 +100,7 @@ TEST_F(LoggingThreadsTest, ThreadsSharingOneFileKeepLinesWholeAndNestingTheirOwn
 
     const std::regex line(R"((\d+) \d+/\d\d/\d\d \d\d:\d\d:\d\d ( *)(.*))");
     std::map<std::string, std::vector<std::pair<int, std::string>>> byThread;
-    for (const std::string& text : vor::test::splitLines(vor::test::readFile("threads.log"))) {
+    for (const std::string& text : vor::test::splitLines(vor::test::readLog("threads.log"))) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(text, match, line)) << "broken line: " << text;
         byThread[match[1]].emplace_back(int(match[2].length()), match[3]);
