@@ -1,5 +1,6 @@
 #include "LoggingTestSupport.h"
 
+#include <vor/core/logging/DebuggerStream.h>
 #include <vor/core/logging/LogStream.h>
 
 #include <atomic>
@@ -64,6 +65,11 @@ TEST_F(LogStreamTest, DebuggerWithoutDebuggerDropsTextSilently) {
         LogStream stream("debugger");
         writeLine(stream, "for a debugger");
         EXPECT_TRUE(stream.ostr().good());
+    }
+    {
+        VOR::Logging::DebuggerOstream direct; // hosts may use the debugger stream on its own
+        direct << "also for a debugger " << 42 << std::endl;
+        EXPECT_TRUE(direct.good());
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

@@ -1,6 +1,5 @@
 #include <vor/core/logging/FunctionLogger.h>
 
-#include <vor/core/exceptions/ExceptionBase.h>
 #include <vor/core/logging/LogStream.h>
 
 #include <ostream>
@@ -49,9 +48,9 @@ FunctionLogger::~FunctionLogger() {
         stream.ostr() << "Exit  ";
         writeName(stream.ostr());
         stream.ostr().flush();
-    } catch (const ExceptionBase&) {
-        // The log manager was stopped while this logger was alive: the exit line has nowhere
-        // to go, and a destructor must not throw.
+    } catch (...) {
+        // Typically the log manager was stopped while this logger was alive: the exit line has
+        // nowhere to go, and a destructor must not throw.
     }
 }
 
