@@ -150,6 +150,10 @@ struct SetterCase {
     const char* message;
 };
 
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const SetterCase setterCases[] = {
     {"GeneralAgain", false,
      [] { VOR::setAllocationDeallocationFunction(otherAllocate, otherRelease); },
@@ -257,6 +261,10 @@ struct AlignedHookCase {
     VOR::MemoryType rawType;
 };
 
+void PrintTo(const AlignedHookCase& c, std::ostream* os) {
+    *os << "type " << c.type << ", size " << c.size << ", alignment " << c.alignment;
+}
+
 const AlignedHookCase alignedHookCases[] = {
     {IMAGE_MEMORY, 100, 64, 172, IMAGE_MEMORY},
     {GENERAL_MEMORY, 0, 16, 24, GENERAL_MEMORY},
@@ -334,6 +342,10 @@ struct CloneCase {
     std::size_t size;
     const char* file;
 };
+
+void PrintTo(const CloneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const CloneCase cloneCases[] = {
     {"Base", [] { return new VOR::ExceptionBase("t"); }, sizeof(VOR::ExceptionBase),
