@@ -20,7 +20,7 @@ public:
     half() = default;
     half(float f) { *this = f; }
     half& operator=(const half&) = default;
-    half& operator=(float f);
+    inline half& operator=(float f);
     /// Exact for every half.
     operator float() const { return toFloat(usBits_).f; }
 
@@ -38,7 +38,7 @@ public:
 
     /// The value rounded to n significand bits, halfway cases away from zero; where that would
     /// reach exponent 31 (and for infinities and NaNs) the low bits are cut off instead.
-    half round(unsigned int n) const;
+    inline half round(unsigned int n) const;
 
     /// @name Class of value
     bool isFinite() const { return exponent() < 31; }
