@@ -1,0 +1,4 @@
+#include "Demos.h"
+
+void demoMemory() {}
+void reportMemory() {}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds and tests all three configurations: Linux (warnings as errors), Linux under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the Windows cross build under Wine.
+# Every configuration runs, and the script fails if any of them fails.
+# Usage: scripts/test.sh [preset...]   (default: linux linux-asan windows)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh all || exit 1
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan windows)
+jobs=$(nproc)
+
+run_preset() {
+    local preset=$1
+    cmake --preset "$preset" >/dev/null &&
+        cmake --build --preset "$preset" -j "$jobs" &&
+        if [ "$preset" = windows ]; then
+            # Create the Wine prefix once, before tests start in parallel.
+            VOR_WINEPREFIX="$PWD/build/windows/wineprefix" cmake/wine-run.sh wineboot -i >/dev/null 2>&1
+            true
+        fi &&
+        ctest --preset "$preset" -j "$jobs"
+}
+
+failed=()
+for preset in "${presets[@]}"; do
+    echo "=== $preset ==="
+    run_preset "$preset" || failed+=("$preset")
+done
+
+echo
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "FAILED configurations: ${failed[*]}"
+    exit 1
+fi
+echo "All configurations passed: ${presets[*]}"

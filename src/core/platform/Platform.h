@@ -1,0 +1,56 @@
+// The operating-system services the library needs, behind one small interface.
+// posix/Platform.cpp and win32/Platform.cpp implement it; no other file of the library
+// includes an operating-system header. Nothing here is exported from the library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+namespace VOR {
+namespace platform {
+
+/// A recursive mutual-exclusion lock (a critical section on Windows). It satisfies the
+/// standard Lockable requirements, so std::lock_guard and std::unique_lock work with it.
+class RecursiveLock {
+public:
+    RecursiveLock() noexcept;
+    ~RecursiveLock();
+    RecursiveLock(const RecursiveLock&) = delete;
+    RecursiveLock& operator=(const RecursiveLock&) = delete;
+
+    void lock() noexcept;
+    void unlock() noexcept;
+    bool try_lock() noexcept;
+
+private:
+    // Large enough for a CRITICAL_SECTION and a pthread recursive mutex; the implementations
+    // check the size at compile time.
+    alignas(8) unsigned char storage_[64];
+};
+
+/// Fresh committed pages that can be read, written and executed; null when the system has none.
+void* allocateExecutable(std::size_t size) noexcept;
+/// Releases the whole region that allocateExecutable returned; null is ignored.
+void releaseExecutable(void* p) noexcept;
+
+/// The high-resolution monotonic counter and its ticks per second (0: no counter).
+long long performanceCounter() noexcept;
+long long performanceFrequency() noexcept;
+
+/// Whether a debugger is attached to the process, and text for its output channel.
+bool debuggerPresent() noexcept;
+void debuggerOutput(const char* text) noexcept;
+
+/// Seconds since the epoch, and their broken-down local time (false when it cannot be had).
+long long currentTime() noexcept;
+bool localTime(long long seconds, std::tm& out) noexcept;
+
+/// The operating system's identity of the calling thread.
+std::uint32_t currentThreadId() noexcept;
+
+/// Runs the processor identification instruction for `leaf`: regs = eax, ebx, ecx, edx.
+void cpuid(unsigned leaf, unsigned regs[4]) noexcept;
+
+} // namespace platform
+} // namespace VOR

@@ -1,0 +1,104 @@
+// POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
+// /proc/self/status, localtime_r and gettid.
+#include "core/platform/Platform.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace VOR {
+namespace platform {
+
+static_assert(sizeof(pthread_mutex_t) <= 64, "RecursiveLock storage too small");
+
+namespace {
+pthread_mutex_t* nativeMutex(unsigned char* storage) {
+    return std::launder(reinterpret_cast<pthread_mutex_t*>(storage));
+}
+} // namespace
+
+RecursiveLock::RecursiveLock() noexcept {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(new (storage_) pthread_mutex_t, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
+RecursiveLock::~RecursiveLock() { pthread_mutex_destroy(nativeMutex(storage_)); }
+
+void RecursiveLock::lock() noexcept { pthread_mutex_lock(nativeMutex(storage_)); }
+
+void RecursiveLock::unlock() noexcept { pthread_mutex_unlock(nativeMutex(storage_)); }
+
+bool RecursiveLock::try_lock() noexcept { return pthread_mutex_trylock(nativeMutex(storage_)) == 0; }
+
+// munmap needs the length of the mapping, so each region starts with one page that records
+// it; the caller gets the page-aligned address just behind that page.
+void* allocateExecutable(std::size_t size) noexcept {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (size > static_cast<std::size_t>(-1) - 2 * page) {
+        return nullptr;
+    }
+    const std::size_t length = page + (size + page - 1) / page * page;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE | PROT_EXEC,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) {
+        return nullptr;
+    }
+    *static_cast<std::size_t*>(base) = length;
+    return static_cast<unsigned char*>(base) + page;
+}
+
+void releaseExecutable(void* p) noexcept {
+    if (p == nullptr) {
+        return;
+    }
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* base = static_cast<unsigned char*>(p) - page;
+    munmap(base, *static_cast<std::size_t*>(base));
+}
+
+long long performanceCounter() noexcept {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long long performanceFrequency() noexcept { return 1000000000LL; }
+
+bool debuggerPresent() noexcept {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return false;
+    }
+    bool traced = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            traced = std::atoi(line + 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return traced;
+}
+
+void debuggerOutput(const char* text) noexcept { std::fputs(text, stderr); }
+
+long long currentTime() noexcept { return static_cast<long long>(std::time(nullptr)); }
+
+bool localTime(long long seconds, std::tm& out) noexcept {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    return localtime_r(&t, &out) != nullptr;
+}
+
+std::uint32_t currentThreadId() noexcept { return static_cast<std::uint32_t>(gettid()); }
+
+} // namespace platform
+} // namespace VOR

@@ -1,0 +1,74 @@
+// Win32 implementation of the platform layer: critical sections, VirtualAlloc,
+// QueryPerformanceCounter, the debugger API, the CRT's 64-bit time functions and
+// GetCurrentThreadId.
+#include "core/platform/Platform.h"
+
+#include <windows.h>
+
+#include <time.h>
+
+#include <new>
+
+namespace VOR {
+namespace platform {
+
+static_assert(sizeof(CRITICAL_SECTION) <= 64, "RecursiveLock storage too small");
+
+namespace {
+CRITICAL_SECTION* nativeSection(unsigned char* storage) {
+    return std::launder(reinterpret_cast<CRITICAL_SECTION*>(storage));
+}
+} // namespace
+
+RecursiveLock::RecursiveLock() noexcept {
+    InitializeCriticalSection(new (storage_) CRITICAL_SECTION);
+}
+
+RecursiveLock::~RecursiveLock() { DeleteCriticalSection(nativeSection(storage_)); }
+
+void RecursiveLock::lock() noexcept { EnterCriticalSection(nativeSection(storage_)); }
+
+void RecursiveLock::unlock() noexcept { LeaveCriticalSection(nativeSection(storage_)); }
+
+bool RecursiveLock::try_lock() noexcept {
+    return TryEnterCriticalSection(nativeSection(storage_)) != 0;
+}
+
+void* allocateExecutable(std::size_t size) noexcept {
+    return VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+}
+
+void releaseExecutable(void* p) noexcept {
+    if (p != nullptr) {
+        VirtualFree(p, 0, MEM_RELEASE);
+    }
+}
+
+long long performanceCounter() noexcept {
+    LARGE_INTEGER value;
+    QueryPerformanceCounter(&value);
+    return value.QuadPart;
+}
+
+long long performanceFrequency() noexcept {
+    LARGE_INTEGER value;
+    return QueryPerformanceFrequency(&value) ? value.QuadPart : 0;
+}
+
+bool debuggerPresent() noexcept { return IsDebuggerPresent() != 0; }
+
+void debuggerOutput(const char* text) noexcept { OutputDebugStringA(text); }
+
+long long currentTime() noexcept { return static_cast<long long>(_time64(nullptr)); }
+
+bool localTime(long long seconds, std::tm& out) noexcept {
+    const __time64_t t = static_cast<__time64_t>(seconds);
+    return _localtime64_s(&out, &t) == 0;
+}
+
+std::uint32_t currentThreadId() noexcept {
+    return static_cast<std::uint32_t>(GetCurrentThreadId());
+}
+
+} // namespace platform
+} // namespace VOR

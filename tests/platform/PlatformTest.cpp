@@ -1,0 +1,101 @@
+#include "core/platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace VOR::platform;
+
+TEST(RecursiveLock, SameThreadMayReenterOtherThreadWaits) {
+    RecursiveLock lock;
+    std::lock_guard<RecursiveLock> outer(lock);
+    {
+        std::lock_guard<RecursiveLock> inner(lock);
+        bool otherGotIt = true;
+        std::thread([&] { otherGotIt = lock.try_lock(); }).join();
+        EXPECT_FALSE(otherGotIt);
+    }
+    bool otherGotIt = true;
+    std::thread([&] { otherGotIt = lock.try_lock(); }).join();
+    EXPECT_FALSE(otherGotIt) << "one unlock of two must keep the lock held";
+}
+
+TEST(RecursiveLock, ReleasedLockIsFreeForOtherThreads) {
+    RecursiveLock lock;
+    lock.lock();
+    lock.lock();
+    lock.unlock();
+    lock.unlock();
+    bool otherGotIt = false;
+    std::thread([&] {
+        otherGotIt = lock.try_lock();
+        if (otherGotIt) {
+            lock.unlock();
+        }
+    }).join();
+    EXPECT_TRUE(otherGotIt);
+}
+
+TEST(ExecutableMemory, WrittenMachineCodeRuns) {
+    // mov eax, 0x2a ; ret
+    const unsigned char code[] = {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3};
+    void* memory = allocateExecutable(sizeof code);
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(memory, code, sizeof code);
+    int (*function)() = nullptr;
+    std::memcpy(&function, &memory, sizeof memory);
+    EXPECT_EQ(function(), 42);
+    releaseExecutable(memory);
+}
+
+TEST(ExecutableMemory, LargeRegionIsWritableEndToEnd) {
+    const std::size_t size = 3 * 65536 + 17;
+    auto* memory = static_cast<unsigned char*>(allocateExecutable(size));
+    ASSERT_NE(memory, nullptr);
+    std::memset(memory, 0xC3, size);
+    EXPECT_EQ(memory[size - 1], 0xC3);
+    releaseExecutable(memory);
+    releaseExecutable(nullptr);
+}
+
+TEST(PerformanceCounter, IsMonotonicWithPositiveFrequency) {
+    EXPECT_GT(performanceFrequency(), 0);
+    const long long first = performanceCounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(performanceCounter(), first);
+}
+
+TEST(LocalTime, ConvertsTheCurrentTime) {
+    std::tm parts{};
+    ASSERT_TRUE(localTime(currentTime(), parts));
+    EXPECT_GE(parts.tm_year, 120);
+    EXPECT_GE(parts.tm_mon, 0);
+    EXPECT_LE(parts.tm_mon, 11);
+}
+
+TEST(ThreadIdentity, DiffersBetweenThreadsAndIsStableWithinOne) {
+    const std::uint32_t mine = currentThreadId();
+    EXPECT_NE(mine, 0u);
+    EXPECT_EQ(currentThreadId(), mine);
+    std::uint32_t other = 0;
+    std::thread([&] { other = currentThreadId(); }).join();
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, mine);
+}
+
+TEST(Cpuid, ReportsSse2OnX86_64) {
+    unsigned regs[4] = {};
+    cpuid(0, regs);
+    EXPECT_GE(regs[0], 1u) << "highest standard leaf";
+    cpuid(1, regs);
+    EXPECT_NE(regs[3] & (1u << 26), 0u) << "SSE2 is part of every x86-64 processor";
+}
+
+TEST(Debugger, NotReportedWhenNoneIsAttached) { EXPECT_FALSE(debuggerPresent()); }
+
+} // namespace
