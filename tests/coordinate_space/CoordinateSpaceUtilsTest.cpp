@@ -29,8 +29,12 @@ PositionExtentInPixelSpace pixelRect(int x, int y, const ExtentInPixelSpace& e) 
 PositionExtentInPixelSpace pixelRect(int x, int y, int w, int h) {
     return pixelRect(x, y, ExtentInPixelSpace(w, h));
 }
-float above(float v) { return std::nextafter(v, std::numeric_limits<float>::infinity()); }
-float below(float v) { return std::nextafter(v, -std::numeric_limits<float>::infinity()); }
+float above(float v) {
+    return std::nextafter(v, std::numeric_limits<float>::infinity());
+}
+float below(float v) {
+    return std::nextafter(v, -std::numeric_limits<float>::infinity());
+}
 
 // --- worldToPixelSpace: outward rounding -----------------------------------------------------
 
@@ -55,16 +59,20 @@ const RoundingCase kRoundingCases[] = {
     {"HairPastTheHighCorner", worldRect(0, 0, above(4), 1), {1, 1}, pixelRect(0, 0, 5, 1)},
     // 0.7f / 0.1f and 0.3f / 0.1f round to 7 and 3 in single precision (not in double).
     {"SinglePrecisionQuotients", worldRect(0.7f, 0, 0, 0.3f), {0.1f, 0.1f}, pixelRect(7, 0, 0, 3)},
-    {"IntMinIsReachable", worldRect(-2147483648.0f, 0, 0, 0), {1, 1},
-     pixelRect(INT_MIN, 0, 0, 0)},
+    {"IntMinIsReachable", worldRect(-2147483648.0f, 0, 0, 0), {1, 1}, pixelRect(INT_MIN, 0, 0, 0)},
     // A covering width beyond INT_MAX wraps around: 4e9 - 2^32.
-    {"WideExtentWraps", worldRect(-2e9f, 0, 4e9f, 1), {1, 1}, pixelRect(-2000000000, 0, -294967296, 1)},
+    {"WideExtentWraps",
+     worldRect(-2e9f, 0, 4e9f, 1),
+     {1, 1},
+     pixelRect(-2000000000, 0, -294967296, 1)},
     {"InfiniteKeepsTheFlooredPosition",
      PositionExtentInWorldSpace(PositionInWorldSpace(-0.5f, 1.5f), ExtentInWorldSpace(eInfinite)),
-     {1, 1}, pixelRect(-1, 1, ExtentInPixelSpace(eInfinite))},
+     {1, 1},
+     pixelRect(-1, 1, ExtentInPixelSpace(eInfinite))},
     {"UndefinedKeepsTheFlooredPosition",
      PositionExtentInWorldSpace(PositionInWorldSpace(2.5f, -1.5f), ExtentInWorldSpace()),
-     {1, 1}, pixelRect(2, -2, ExtentInPixelSpace())},
+     {1, 1},
+     pixelRect(2, -2, ExtentInPixelSpace())},
 };
 
 class WorldToPixel : public ::testing::TestWithParam<RoundingCase> {};
@@ -93,11 +101,13 @@ const RefusalCase kRefusalCases[] = {
     {"NegativeZeroWidth", worldRect(0, 0, 1, 1), {-0.0f, 1}, kNotPositive},
     {"DefaultPixel", worldRect(0, 0, 1, 1), {}, kNotPositive},
     {"PixelCheckedEvenForInfinite",
-     PositionExtentInWorldSpace(PositionInWorldSpace(), ExtentInWorldSpace(eInfinite)), {0, 0},
+     PositionExtentInWorldSpace(PositionInWorldSpace(), ExtentInWorldSpace(eInfinite)),
+     {0, 0},
      kNotPositive},
     {"NaNPosition", worldRect(kNaN, 0, 1, 1), {1, 1}, kOutOfRange},
     {"NaNPositionOfAnUndefinedRect",
-     PositionExtentInWorldSpace(PositionInWorldSpace(0, kNaN), ExtentInWorldSpace()), {1, 1},
+     PositionExtentInWorldSpace(PositionInWorldSpace(0, kNaN), ExtentInWorldSpace()),
+     {1, 1},
      kOutOfRange},
     {"PositionBeyondIntMax", worldRect(2147483648.0f, 0, 1, 1), {1, 1}, kOutOfRange},
     {"PositionBelowIntMin", worldRect(0, below(-2147483648.0f), 1, 1), {1, 1}, kOutOfRange},
@@ -118,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixelRefusal, ::testing::ValuesIn(kRefusa
 
 TEST(WorldToPixelRefusal, UndefinedPixelIsAnInternalFailure) {
     EXPECT_TRUE(failsWith<InternalException>(
-        [] { worldToPixelSpace(worldRect(0, 0, 1, 1), PixelExtentInWorldSpace(ExtentInWorldSpace())); },
+        [] {
+            worldToPixelSpace(worldRect(0, 0, 1, 1), PixelExtentInWorldSpace(ExtentInWorldSpace()));
+        },
         kWorldUnit, "isDefined()"));
 }
 
@@ -131,7 +143,8 @@ TEST(PixelToWorld, PositionIsTheScaledCorner) {
               PositionInWorldSpace(0, 0));
     EXPECT_TRUE(failsWith<InternalException>(
         [] {
-            pixelToWorldSpace(PositionInPixelSpace(1, 1), PixelExtentInWorldSpace(ExtentInWorldSpace()));
+            pixelToWorldSpace(PositionInPixelSpace(1, 1),
+                              PixelExtentInWorldSpace(ExtentInWorldSpace()));
         },
         kWorldUnit, "isDefined()"));
 }
@@ -158,8 +171,9 @@ TEST(PixelToWorld, ExtentKeepsInfiniteAndRefusesUndefined) {
 TEST(PixelToWorld, RectangleConvertsPositionThenExtent) {
     const PixelExtentInWorldSpace half(0.5f, 0.5f);
     EXPECT_EQ(pixelToWorldSpace(pixelRect(1, 2, 3, 4), half), worldRect(0.5f, 1, 1.5f, 2));
-    EXPECT_EQ(pixelToWorldSpace(pixelRect(2, -2, ExtentInPixelSpace(eInfinite)), half),
-              PositionExtentInWorldSpace(PositionInWorldSpace(1, -1), ExtentInWorldSpace(eInfinite)));
+    EXPECT_EQ(
+        pixelToWorldSpace(pixelRect(2, -2, ExtentInPixelSpace(eInfinite)), half),
+        PositionExtentInWorldSpace(PositionInWorldSpace(1, -1), ExtentInWorldSpace(eInfinite)));
     EXPECT_TRUE(failsWith<InternalException>(
         [&] { pixelToWorldSpace(pixelRect(0, 0, ExtentInPixelSpace()), half); }, kPixelUnit,
         "isDefined()"));

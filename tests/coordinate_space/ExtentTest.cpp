@@ -65,14 +65,18 @@ TEST(ExtentStates, UndefinedAndInfiniteHoldNoReadableValue) {
         EXPECT_EQ(world.isInfinite(), s == State::Infinite);
         EXPECT_EQ(pixel.isInfinite(), s == State::Infinite);
 
-        EXPECT_TRUE(failsWith<InternalException>([&] { world.width(); }, kWorldUnit, "isDefined()"));
-        EXPECT_TRUE(failsWith<InternalException>([&] { world.height(); }, kWorldUnit, "isDefined()"));
+        EXPECT_TRUE(
+            failsWith<InternalException>([&] { world.width(); }, kWorldUnit, "isDefined()"));
+        EXPECT_TRUE(
+            failsWith<InternalException>([&] { world.height(); }, kWorldUnit, "isDefined()"));
         EXPECT_TRUE(failsWith<InternalException>([&] { world.extentAsFloat2(); }, kWorldUnit,
                                                  "isDefined()"));
-        EXPECT_TRUE(failsWith<InternalException>([&] { pixel.width(); }, kPixelUnit, "isDefined()"));
-        EXPECT_TRUE(failsWith<InternalException>([&] { pixel.height(); }, kPixelUnit, "isDefined()"));
-        EXPECT_TRUE(failsWith<InternalException>([&] { pixel.extentAsInt2(); }, kPixelUnit,
-                                                 "isDefined()"));
+        EXPECT_TRUE(
+            failsWith<InternalException>([&] { pixel.width(); }, kPixelUnit, "isDefined()"));
+        EXPECT_TRUE(
+            failsWith<InternalException>([&] { pixel.height(); }, kPixelUnit, "isDefined()"));
+        EXPECT_TRUE(
+            failsWith<InternalException>([&] { pixel.extentAsInt2(); }, kPixelUnit, "isDefined()"));
     }
 }
 
@@ -114,11 +118,16 @@ struct EqualityCase {
 };
 
 const EqualityCase kEqualityCases[] = {
-    {State::Infinite, State::Infinite, true},    {State::Infinite, State::Undefined, false},
-    {State::Undefined, State::Infinite, false},  {State::Infinite, State::Zero, false},
-    {State::Zero, State::Infinite, false},       {State::Undefined, State::Undefined, true},
-    {State::Undefined, State::Zero, false},      {State::Zero, State::Undefined, false},
-    {State::One, State::One, true},              {State::One, State::Other, false},
+    {State::Infinite, State::Infinite, true},
+    {State::Infinite, State::Undefined, false},
+    {State::Undefined, State::Infinite, false},
+    {State::Infinite, State::Zero, false},
+    {State::Zero, State::Infinite, false},
+    {State::Undefined, State::Undefined, true},
+    {State::Undefined, State::Zero, false},
+    {State::Zero, State::Undefined, false},
+    {State::One, State::One, true},
+    {State::One, State::Other, false},
     {State::Other, State::One, false},
 };
 
@@ -130,7 +139,8 @@ TEST_P(ExtentEquality, FollowsTheStates) {
     EXPECT_EQ(worldExtent(c.a) != worldExtent(c.b), !c.bEqual);
     EXPECT_EQ(pixelExtent(c.a) == pixelExtent(c.b), c.bEqual);
     EXPECT_EQ(pixelExtent(c.a) != pixelExtent(c.b), !c.bEqual);
-    EXPECT_EQ(PixelExtentInWorldSpace(worldExtent(c.a)) == PixelExtentInWorldSpace(worldExtent(c.b)),
+    EXPECT_EQ(PixelExtentInWorldSpace(worldExtent(c.a)) ==
+                  PixelExtentInWorldSpace(worldExtent(c.b)),
               c.bEqual);
 }
 
@@ -206,7 +216,7 @@ TEST(PixelExtentScaling, RefusesUndefinedAndInfinite) {
         ExtentInPixelSpace e = pixelExtent(s);
         EXPECT_TRUE(failsWith<InternalException>([&] { e *= 2; }, kPixelUnit, "isDefined()"));
         EXPECT_TRUE(failsWith<InternalException>([&] { e /= 2; }, kPixelUnit, "isDefined()"));
-        EXPECT_TRUE(failsWith<InternalException>([&] { e* 2; }, kPixelUnit, "isDefined()"));
+        EXPECT_TRUE(failsWith<InternalException>([&] { e * 2; }, kPixelUnit, "isDefined()"));
         // The state is checked before the divisor.
         EXPECT_TRUE(failsWith<InternalException>([&] { e / 0; }, kPixelUnit, "isDefined()"));
         EXPECT_EQ(e, pixelExtent(s));
@@ -280,8 +290,8 @@ TEST(WorldPosition, ArithmeticAndComparison) {
 TEST(WorldPosition, MovingByAnExtentNeedsADefinedOne) {
     for (State s : {State::Undefined, State::Infinite}) {
         PositionInWorldSpace p(1, 2);
-        EXPECT_TRUE(failsWith<InternalException>([&] { p += worldExtent(s); }, kWorldUnit,
-                                                 "isDefined()"));
+        EXPECT_TRUE(
+            failsWith<InternalException>([&] { p += worldExtent(s); }, kWorldUnit, "isDefined()"));
         EXPECT_EQ(p, PositionInWorldSpace(1, 2));
     }
 }
@@ -291,7 +301,8 @@ TEST(PixelPosition, ArithmeticWrapsAround) {
     p += PositionInPixelSpace(1, -1);
     EXPECT_EQ(p, PositionInPixelSpace(INT_MIN, INT_MAX));
     EXPECT_EQ(p - PositionInPixelSpace(1, -1), PositionInPixelSpace(INT_MAX, INT_MIN));
-    EXPECT_EQ(PositionInPixelSpace(3, -2) + PositionInPixelSpace(1, 1), PositionInPixelSpace(4, -1));
+    EXPECT_EQ(PositionInPixelSpace(3, -2) + PositionInPixelSpace(1, 1),
+              PositionInPixelSpace(4, -1));
     EXPECT_NE(PositionInPixelSpace(3, -2), PositionInPixelSpace(3, 2));
     EXPECT_EQ(PositionInPixelSpace(int2(3, -2)).positionAsInt2(), int2(3, -2));
     EXPECT_EQ(textOf(PositionInPixelSpace(3, -2)), "(3, -2)");
@@ -319,7 +330,8 @@ TEST(PixelExtent, DefaultIsADefinedZeroPixel) {
 TEST(PixelExtent, TakesAnyExtentUnchecked) {
     const PixelExtentInWorldSpace undefined{ExtentInWorldSpace()};
     EXPECT_FALSE(undefined.pixelExtent().isDefined());
-    EXPECT_TRUE(failsWith<InternalException>([&] { undefined.width(); }, kWorldUnit, "isDefined()"));
+    EXPECT_TRUE(
+        failsWith<InternalException>([&] { undefined.width(); }, kWorldUnit, "isDefined()"));
     EXPECT_TRUE(
         failsWith<InternalException>([&] { undefined.height(); }, kWorldUnit, "isDefined()"));
     EXPECT_EQ(textOf(undefined), "undefined");

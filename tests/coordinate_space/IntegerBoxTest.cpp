@@ -25,7 +25,8 @@ const TextCase kTextCases[] = {
     {"DefaultRect", [] { return IntegerRect().toString(); }, "Empty"},
     {"RectWithZeroWidth", [] { return IntegerRect(int2(5, 5), size2(0, 7)).toString(); }, "Empty"},
     {"RectWithZeroHeight", [] { return IntegerRect(int2(5, 5), size2(7, 0)).toString(); }, "Empty"},
-    {"Rect", [] { return IntegerRect(int2(-1, 2), size2(3, 4)).toString(); }, "[o=(-1, 2), s=(3, 4)]"},
+    {"Rect", [] { return IntegerRect(int2(-1, 2), size2(3, 4)).toString(); },
+     "[o=(-1, 2), s=(3, 4)]"},
     {"HugeRect", [] { return IntegerRect(int2(INT_MIN, 0), size2(kMaxSize, 1)).toString(); },
      "[o=(-2147483648, 0), s=(18446744073709551615, 1)]"},
     {"DefaultCuboid", [] { return IntegerCuboid().toString(); }, "Empty"},
@@ -39,7 +40,9 @@ const TextCase kTextCases[] = {
 
 class IntegerBoxText : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(IntegerBoxText, IsEmptyOrLabelled) { EXPECT_EQ(GetParam().text(), GetParam().expected); }
+TEST_P(IntegerBoxText, IsEmptyOrLabelled) {
+    EXPECT_EQ(GetParam().text(), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntegerBoxText, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -140,8 +140,8 @@ class WorldRectContainsRect : public ::testing::TestWithParam<RectCase> {};
 TEST_P(WorldRectContainsRect, Answers) {
     const RectCase& c = GetParam();
     if (c.outcome == Outcome::NotDefined)
-        EXPECT_TRUE(
-            failsWith<InternalException>([&] { c.r.contains(c.other); }, kWorldUnit, "isDefined()"));
+        EXPECT_TRUE(failsWith<InternalException>([&] { c.r.contains(c.other); }, kWorldUnit,
+                                                 "isDefined()"));
     else
         EXPECT_EQ(c.r.contains(c.other), c.outcome == Outcome::True);
 }
@@ -174,7 +174,9 @@ void checkSetCase(const SetCase& c, Op op) {
     EXPECT_EQ(textOf(r), textOf(c.before)) << "unchanged, NaN included";
 }
 
-std::string caseName(const ::testing::TestParamInfo<SetCase>& info) { return info.param.name; }
+std::string caseName(const ::testing::TestParamInfo<SetCase>& info) {
+    return info.param.name;
+}
 
 const SetCase kIncludeCases[] = {
     {"InfiniteWinsWithItsPosition", rect(0, 0, 1, 1), infinite(7, 8), infinite(7, 8), nullptr},
@@ -210,7 +212,8 @@ const SetCase kIntersectCases[] = {
     {"Overlap", rect(0, 0, 10, 10), rect(5, -5, 10, 10), rect(5, 0, 5, 5), nullptr},
     {"Contained", rect(0, 0, 10, 10), rect(2, 2, 1, 1), rect(2, 2, 1, 1), nullptr},
     {"TouchingGivesZeroWidth", rect(0, 0, 10, 10), rect(10, 0, 5, 5), rect(10, 0, 0, 5), nullptr},
-    {"TouchingCornersGiveAPoint", rect(0, 0, 10, 10), rect(10, 10, 5, 5), rect(10, 10, 0, 0), nullptr},
+    {"TouchingCornersGiveAPoint", rect(0, 0, 10, 10), rect(10, 10, 5, 5), rect(10, 10, 0, 0),
+     nullptr},
     {"DisjointInX", rect(0, 0, 10, 10), rect(11, 0, 5, 5), undefined(0, 0), nullptr},
     {"DisjointInY", rect(3, 3, 10, 10), rect(3, -6, 5, 5), undefined(0, 0), nullptr},
     {"NaNOfTheOtherIsIgnored", rect(0, 0, 2, 2), rect(kNaN, 1, 1, 3), rect(0, 1, 2, 1), nullptr},
@@ -223,8 +226,7 @@ TEST_P(WorldRectIntersect, FollowsTheCaseOrder) {
     checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) { r.intersect(GetParam().other); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectIntersect, ::testing::ValuesIn(kIntersectCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectIntersect, ::testing::ValuesIn(kIntersectCases), caseName);
 
 /// Outset by the other rectangle's position, used as the vector.
 const SetCase kOutsetCases[] = {

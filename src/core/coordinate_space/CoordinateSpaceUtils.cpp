@@ -31,8 +31,12 @@ int2 toPixelCorner(const PositionInWorldSpace& p, float w, float h, float (*roun
     return int2(x, y);
 }
 
-float floorOf(float v) { return std::floor(v); }
-float ceilOf(float v) { return std::ceil(v); }
+float floorOf(float v) {
+    return std::floor(v);
+}
+float ceilOf(float v) {
+    return std::ceil(v);
+}
 
 } // namespace
 

@@ -45,10 +45,12 @@ private:
 
 /// \name Arithmetic, comparison and text of pixel positions
 /// @{
-inline PositionInPixelSpace operator+(const PositionInPixelSpace& a, const PositionInPixelSpace& b) {
+inline PositionInPixelSpace operator+(const PositionInPixelSpace& a,
+                                      const PositionInPixelSpace& b) {
     return PositionInPixelSpace(a) += b;
 }
-inline PositionInPixelSpace operator-(const PositionInPixelSpace& a, const PositionInPixelSpace& b) {
+inline PositionInPixelSpace operator-(const PositionInPixelSpace& a,
+                                      const PositionInPixelSpace& b) {
     return PositionInPixelSpace(a) -= b;
 }
 inline bool operator==(const PositionInPixelSpace& a, const PositionInPixelSpace& b) {

@@ -111,7 +111,8 @@ private:
 
 /// \name Arithmetic, comparison and text of world positions
 /// @{
-inline PositionInWorldSpace operator+(const PositionInWorldSpace& a, const PositionInWorldSpace& b) {
+inline PositionInWorldSpace operator+(const PositionInWorldSpace& a,
+                                      const PositionInWorldSpace& b) {
     return PositionInWorldSpace(a) += b;
 }
 inline PositionInWorldSpace operator+(const PositionInWorldSpace& a, const ExtentInWorldSpace& e) {

@@ -28,7 +28,8 @@ bool equalExtents(const Extent& a, const Extent& b, const Value& (Extent::*value
 /// Text form of a three-state extent: "infinite", the vector text of a defined value, or
 /// "undefined".
 template <class Extent, class Value>
-std::ostream& writeExtent(std::ostream& os, const Extent& e, const Value& (Extent::*value)() const) {
+std::ostream& writeExtent(std::ostream& os, const Extent& e,
+                          const Value& (Extent::*value)() const) {
     if (e.isInfinite())
         return os << "infinite";
     if (!e.isDefined())

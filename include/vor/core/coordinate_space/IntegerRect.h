@@ -1,8 +1,8 @@
 #pragma once
 
 #include <vor/core/Export.h>
-#include <vor/core/memory/VORAllocator.h>
 #include <vor/core/math/SmallVector.h>
+#include <vor/core/memory/VORAllocator.h>
 
 #include <cstddef>
 #include <ostream>
@@ -53,7 +53,9 @@ private:
 inline bool operator==(const IntegerRect& a, const IntegerRect& b) {
     return a.offset() == b.offset() && a.size() == b.size();
 }
-inline bool operator!=(const IntegerRect& a, const IntegerRect& b) { return !(a == b); }
+inline bool operator!=(const IntegerRect& a, const IntegerRect& b) {
+    return !(a == b);
+}
 inline std::ostream& operator<<(std::ostream& os, const IntegerRect& r) {
     return os << r.toString();
 }
