@@ -103,6 +103,7 @@ TEST(IntegerBoxEquality, ComparesEveryFieldNotTheCoveredSet) {
 
     const IntegerCuboid c(int3(1, 2, 3), size3(4, 5, 6));
     EXPECT_EQ(c, IntegerCuboid(int3(1, 2, 3), size3(4, 5, 6)));
+    EXPECT_NE(c, IntegerCuboid(int3(0, 2, 3), size3(4, 5, 6)));
     EXPECT_NE(c, IntegerCuboid(int3(1, 2, 4), size3(4, 5, 6))) << "z counts";
     EXPECT_NE(c, IntegerCuboid(int3(1, 2, 3), size3(4, 5, 7))) << "depth counts";
     EXPECT_NE(IntegerCuboid(), IntegerCuboid(int3(0, 0, 1), size3(0, 0, 0)));
