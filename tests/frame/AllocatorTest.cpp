@@ -104,6 +104,11 @@ struct ComparisonCase {
     bool libraryFirstEqual;  // String converted up to its first zero, then compared
 };
 
+void PrintTo(const ComparisonCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.standard) << " vs "
+        << ::testing::PrintToString(std::string(c.library.data(), c.library.size()));
+}
+
 class StringComparison : public ::testing::TestWithParam<ComparisonCase> {};
 
 TEST_P(StringComparison, ConvertsTheFirstOperand) {

@@ -36,6 +36,10 @@ struct DescriptionCase {
     const char* written;
 };
 
+void PrintTo(const DescriptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const char* const largestLine = "VOR Resource Exception: f:18446744073709551615: m";
 
 const DescriptionCase descriptionCases[] = {

@@ -106,6 +106,10 @@ struct AlignedCase {
     int alignment;
 };
 
+void PrintTo(const AlignedCase& c, std::ostream* os) {
+    *os << "type " << c.type << ", size " << c.size << ", alignment " << c.alignment;
+}
+
 const AlignedCase alignedCases[] = {
     {IMAGE_MEMORY, 100, 64}, {GENERAL_MEMORY, 0, 16},    {GENERAL_MEMORY, 3, 1},
     {IMAGE_MEMORY, 33, 8},   {IMAGE_MEMORY, 1000, 4096}, {static_cast<VOR::MemoryType>(5), 10, 32},

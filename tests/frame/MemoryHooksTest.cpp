@@ -48,6 +48,9 @@ void* otherExecutableAllocate(std::size_t, const char*, int) {
     return nullptr;
 }
 void otherExecutableRelease(void*, const char*, int) {}
+void releaseWithDelete(void* p, VOR::MemoryType, const char*, int) {
+    ::operator delete(p);
+}
 bool otherCheck(const void*, std::size_t) {
     return false;
 }
@@ -93,14 +96,15 @@ int checkSettersFromEmptySlots() {
            "refused setters store nothing");
 
     // A null allocation function leaves its slot empty, so the filled deallocation slot is what
-    // refuses the second call.
-    VOR::setAllocationDeallocationFunction(nullptr, otherRelease);
+    // refuses the second call. (Allocations now take the default path, so the hook releases
+    // with the default path's delete.)
+    VOR::setAllocationDeallocationFunction(nullptr, releaseWithDelete);
     expect(internalMessageOf([] {
                VOR::setAllocationDeallocationFunction(otherAllocate, otherRelease);
            }) == "VOR_private::deallocationFunction == NULL",
            "second general setter refused by the deallocation slot");
     expect(VOR_private::allocationFunction == nullptr &&
-               VOR_private::deallocationFunction == otherRelease,
+               VOR_private::deallocationFunction == releaseWithDelete,
            "slots unchanged by the refused call");
     return failures;
 }
@@ -149,6 +153,10 @@ struct SetterCase {
     std::function<void()> call;
     const char* message;
 };
+
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SetterCase setterCases[] = {
     {"GeneralAgain", false,
@@ -257,6 +265,10 @@ struct AlignedHookCase {
     VOR::MemoryType rawType;
 };
 
+void PrintTo(const AlignedHookCase& c, std::ostream* os) {
+    *os << "type " << c.type << ", size " << c.size << ", alignment " << c.alignment;
+}
+
 const AlignedHookCase alignedHookCases[] = {
     {IMAGE_MEMORY, 100, 64, 172, IMAGE_MEMORY},
     {GENERAL_MEMORY, 0, 16, 24, GENERAL_MEMORY},
@@ -334,6 +346,10 @@ struct CloneCase {
     std::size_t size;
     const char* file;
 };
+
+void PrintTo(const CloneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const CloneCase cloneCases[] = {
     {"Base", [] { return new VOR::ExceptionBase("t"); }, sizeof(VOR::ExceptionBase),

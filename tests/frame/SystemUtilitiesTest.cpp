@@ -133,6 +133,10 @@ struct ColorSpaceCase {
     const char* text;
 };
 
+void PrintTo(const ColorSpaceCase& c, std::ostream* os) {
+    *os << "value " << c.value;
+}
+
 const ColorSpaceCase colorSpaceCases[] = {
     {VOR::RGBA, 4, "RGBA"},
     {VOR::CMYK, 4, "CMYK"},
@@ -172,6 +176,10 @@ struct BoundaryCase {
     int boundary;
     std::optional<int> expected; // empty: ParameterException
 };
+
+void PrintTo(const BoundaryCase& c, std::ostream* os) {
+    *os << c.value << " to a multiple of " << c.boundary;
+}
 
 class IntegerBoundary : public ::testing::TestWithParam<BoundaryCase> {};
 
