@@ -9,6 +9,8 @@
 #include <limits>
 #include <ostream>
 
+#include <xmmintrin.h>
+
 namespace {
 
 using namespace VOR;
@@ -122,6 +124,10 @@ const BatchCase kBatchCases[] = {
     {"Normalize", Normalize, {3.5e-4f, 0, 0, 0}, {1, 0, 0, 0}},
     {"NormalizeSSE", NormalizeSSE, {3.5e-4f, 0, 0, 0}, {1, 0, 0, 0}},
     {"NormalizeSSE", NormalizeSSE, {0, 0, 1e-3f, 0}, {0, 0, 1, 0}},
+    {"NormalizeSSE",
+     NormalizeSSE,
+     {0x1p-12f, 0x1p-12f, 0, 0},
+     {kHalfRoot2, kHalfRoot2, 0, 0}}, // s = 2^-23
     // A NaN squared length fails the threshold: the factor is 0, not NaN.
     {"Normalize", Normalize, {1, 0, 0, kNaN}, {kNaN, kNaN, kNaN, kNaN}},
     {"NormalizeSSE", NormalizeSSE, {1, 0, 0, kNaN}, {0, 0, 0, kNaN}},
@@ -181,13 +187,16 @@ TEST(VectorBatchTest, NormalizeFastSSEIsAnUnrefinedEstimate) {
     AlignedBatch batch(float4(3, 0, 4, 0));
     batch.run(NormalizeFastSSE);
     const float bound = 1.5f * 0x1p-12f;
+    const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(25.0f)));
     for (std::size_t i = 0; i < AlignedBatch::kCapacity; ++i) {
         const float4& v = batch.vectors[i];
         EXPECT_NEAR(v[0], 0.6f, 0.6f * bound);
         EXPECT_NEAR(v[2], 0.8f, 0.8f * bound);
         EXPECT_EQ(v[1], 0.0f);
         EXPECT_EQ(v[3], 0.0f);
-        EXPECT_EQ(v[0] / v[2], 0.75f) << "one factor scales all four components";
+        // The factor is this processor's estimate itself, with no refinement step.
+        EXPECT_EQ(v[0], 3 * estimate);
+        EXPECT_EQ(v[2], 4 * estimate);
     }
     EXPECT_TRUE(identicalElements(batch.sentinel(), float4(-7.0f)));
 
