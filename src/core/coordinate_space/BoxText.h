@@ -1,3 +1,4 @@
+// The text form shared by the integer boxes.
 #pragma once
 
 #include <vor/core/memory/VORAllocator.h>

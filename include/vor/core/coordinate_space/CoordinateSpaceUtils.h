@@ -1,3 +1,4 @@
+// Conversions between pixel and world space, and scaling of world rectangles.
 #pragma once
 
 #include <vor/core/Export.h>

@@ -1,3 +1,4 @@
+// Positions and extents of an image's own storage.
 #pragma once
 
 #include <vor/core/math/SmallVector.h>

@@ -1,3 +1,4 @@
+// Positions and three-state extents of pixel space.
 #pragma once
 
 #include <vor/core/coordinate_space/InfiniteExtent.h>

@@ -1,3 +1,4 @@
+// Positions, three-state extents and the pixel size of world space.
 #pragma once
 
 #include <vor/core/coordinate_space/InfiniteExtent.h>

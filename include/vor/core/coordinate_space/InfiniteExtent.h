@@ -1,3 +1,4 @@
+// The infinite-extent tag and the rules shared by the three-state extents.
 #pragma once
 
 #include <ostream>

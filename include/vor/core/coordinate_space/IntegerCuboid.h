@@ -1,3 +1,4 @@
+// Integer boxes in three dimensions.
 #pragma once
 
 #include <vor/core/Export.h>

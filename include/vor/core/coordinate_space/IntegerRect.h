@@ -1,3 +1,4 @@
+// Integer boxes in two dimensions.
 #pragma once
 
 #include <vor/core/Export.h>

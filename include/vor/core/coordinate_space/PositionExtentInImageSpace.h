@@ -1,3 +1,4 @@
+// Placed rectangles of image space.
 #pragma once
 
 #include <vor/core/coordinate_space/ExtentInImageSpace.h>

@@ -1,3 +1,4 @@
+// Placed rectangles of pixel space.
 #pragma once
 
 #include <vor/core/coordinate_space/ExtentInPixelSpace.h>

@@ -1,3 +1,4 @@
+// Placed rectangles of world space: containment, union, intersection, outset.
 #pragma once
 
 #include <vor/core/Export.h>
