@@ -1,0 +1,161 @@
+// Square single-precision matrices float2x2, float3x3 and float4x4, stored row-major.
+#pragma once
+
+#include <vor/core/Export.h>
+#include <vor/core/math/SmallVector.h>
+
+#include <cstddef>
+#include <ostream>
+
+namespace VOR {
+
+/// An N x N matrix of floats; element (r, c) is entry r * N + c of one array.
+/// Acts on column vectors from the left. Used through float2x2, float3x3 and float4x4.
+template <std::size_t N>
+class SquareMatrix {
+    static_assert(N >= 2 && N <= 4, "square matrices are 2x2, 3x3 or 4x4");
+
+public:
+    /// @name Constants
+    VOR_CORE_API static constexpr std::size_t rows = N;
+    VOR_CORE_API static constexpr std::size_t columns = N;
+    /// Number of elements.
+    VOR_CORE_API static constexpr std::size_t size = N * N;
+
+    /// @name Construction
+    /// The identity.
+    constexpr SquareMatrix() : aElements_() {
+        for (std::size_t i = 0; i < N; ++i) {
+            aElements_[i * N + i] = 1.0f;
+        }
+    }
+    /// Every element (not only the diagonal) set to v.
+    constexpr explicit SquareMatrix(float v) : aElements_() {
+        for (float& e : aElements_) {
+            e = v;
+        }
+    }
+
+    /// @name Element access (indices are not checked)
+    constexpr float& operator()(std::size_t row, std::size_t column) {
+        return aElements_[row * N + column];
+    }
+    constexpr const float& operator()(std::size_t row, std::size_t column) const {
+        return aElements_[row * N + column];
+    }
+    /// Row-major traversal of all elements.
+    constexpr float* begin() { return aElements_; }
+    constexpr const float* begin() const { return aElements_; }
+    constexpr float* end() { return aElements_ + size; }
+    constexpr const float* end() const { return aElements_ + size; }
+
+private:
+    float aElements_[N * N];
+};
+
+using float2x2 = SquareMatrix<2>;
+using float3x3 = SquareMatrix<3>;
+using float4x4 = SquareMatrix<4>;
+
+/// @name Comparisons over the elements in row-major order, as for vectors
+template <std::size_t N>
+constexpr bool operator==(const SquareMatrix<N>& a, const SquareMatrix<N>& b) {
+    return detail::elementsEqual(a.begin(), b.begin(), N * N);
+}
+template <std::size_t N>
+constexpr bool operator!=(const SquareMatrix<N>& a, const SquareMatrix<N>& b) {
+    return !(a == b);
+}
+template <std::size_t N>
+constexpr bool operator<(const SquareMatrix<N>& a, const SquareMatrix<N>& b) {
+    return detail::elementsLess(a.begin(), b.begin(), N * N);
+}
+
+/// @name Element-wise sum, difference and scaling
+template <std::size_t N>
+SquareMatrix<N>& operator+=(SquareMatrix<N>& a, const SquareMatrix<N>& b) {
+    for (std::size_t i = 0; i < N * N; ++i) {
+        a.begin()[i] = a.begin()[i] + b.begin()[i];
+    }
+    return a;
+}
+template <std::size_t N>
+SquareMatrix<N>& operator-=(SquareMatrix<N>& a, const SquareMatrix<N>& b) {
+    for (std::size_t i = 0; i < N * N; ++i) {
+        a.begin()[i] = a.begin()[i] - b.begin()[i];
+    }
+    return a;
+}
+template <std::size_t N>
+SquareMatrix<N> operator+(SquareMatrix<N> a, const SquareMatrix<N>& b) {
+    return a += b;
+}
+template <std::size_t N>
+SquareMatrix<N> operator-(SquareMatrix<N> a, const SquareMatrix<N>& b) {
+    return a -= b;
+}
+/// Every element becomes s * m(r, c).
+template <std::size_t N>
+SquareMatrix<N>& operator*=(SquareMatrix<N>& m, float s) {
+    for (float& e : m) {
+        e = s * e;
+    }
+    return m;
+}
+template <std::size_t N>
+SquareMatrix<N> operator*(float s, SquareMatrix<N> m) {
+    return m *= s;
+}
+
+/// @name Products (each sum starts at +0 and runs over k in order, in single precision)
+template <std::size_t N>
+SquareMatrix<N> operator*(const SquareMatrix<N>& a, const SquareMatrix<N>& b) {
+    SquareMatrix<N> product(0.0f);
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = 0; j < N; ++j) {
+            float sum = 0.0f;
+            for (std::size_t k = 0; k < N; ++k) {
+                sum = sum + a(i, k) * b(k, j);
+            }
+            product(i, j) = sum;
+        }
+    }
+    return product;
+}
+/// a becomes a * b; the product is formed apart first, so m *= m squares m.
+template <std::size_t N>
+SquareMatrix<N>& operator*=(SquareMatrix<N>& a, const SquareMatrix<N>& b) {
+    return a = a * b;
+}
+/// m applied to the column vector v.
+template <std::size_t N>
+SmallVector<float, N> operator*(const SquareMatrix<N>& m, const SmallVector<float, N>& v) {
+    SmallVector<float, N> result;
+    for (std::size_t i = 0; i < N; ++i) {
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < N; ++j) {
+            sum = sum + m(i, j) * v[j];
+        }
+        result[i] = sum;
+    }
+    return result;
+}
+
+/// @name Text form: "[ [a, b], [c, d] ]" in the stream's own number formatting
+template <std::size_t N>
+std::ostream& operator<<(std::ostream& os, const SquareMatrix<N>& m) {
+    os << "[ ";
+    for (std::size_t r = 0; r < N; ++r) {
+        os << (r == 0 ? "[" : ", [");
+        for (std::size_t c = 0; c < N; ++c) {
+            if (c != 0) {
+                os << ", ";
+            }
+            os << m(r, c);
+        }
+        os << "]";
+    }
+    return os << " ]";
+}
+
+} // namespace VOR
