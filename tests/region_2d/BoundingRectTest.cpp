@@ -156,8 +156,8 @@ const RectChange kIncludeCases[] = {
      float2(1, 1), float2(2, 3)},
     {"RegionIntoRect", rect(0, 0, 1, 1), [](BoundingRect& r) { r.include(region(4, 4, 5, 5)); },
      float2(0, 0), float2(5, 5)},
-    {"EmptyRegionIntoRect", rect(0, 0, 1, 1),
-     [](BoundingRect& r) { r.include(BoundingRegion()); }, float2(0, 0), float2(1, 1)},
+    {"EmptyRegionIntoRect", rect(0, 0, 1, 1), [](BoundingRect& r) { r.include(BoundingRegion()); },
+     float2(0, 0), float2(1, 1)},
 };
 INSTANTIATE_TEST_SUITE_P(Include, RectChangeTest, ::testing::ValuesIn(kIncludeCases), changeName);
 
@@ -188,18 +188,24 @@ std::function<void(BoundingRect&)> subtracting(const BoundingRect& cut) {
 
 // From the square (0, 0)-(10, 10): strips that hold a side cut it back, anything else is kept.
 const RectChange kSubtractCases[] = {
-    {"BottomStrip", rect(0, 0, 10, 10), subtracting(rect(-1, -1, 11, 5)), float2(0, 5), float2(10, 10)},
+    {"BottomStrip", rect(0, 0, 10, 10), subtracting(rect(-1, -1, 11, 5)), float2(0, 5),
+     float2(10, 10)},
     {"TopStrip", rect(0, 0, 10, 10), subtracting(rect(-1, 5, 11, 11)), float2(0, 0), float2(10, 5)},
-    {"LeftStrip", rect(0, 0, 10, 10), subtracting(rect(-1, -1, 3, 11)), float2(3, 0), float2(10, 10)},
-    {"RightStrip", rect(0, 0, 10, 10), subtracting(rect(7, -1, 11, 11)), float2(0, 0), float2(7, 10)},
+    {"LeftStrip", rect(0, 0, 10, 10), subtracting(rect(-1, -1, 3, 11)), float2(3, 0),
+     float2(10, 10)},
+    {"RightStrip", rect(0, 0, 10, 10), subtracting(rect(7, -1, 11, 11)), float2(0, 0),
+     float2(7, 10)},
     {"StripFlushWithTheSides", rect(0, 0, 10, 10), subtracting(rect(0, 0, 10, 5)), float2(0, 5),
      float2(10, 10)},
     {"StripTouchingTheEdgeOnly", rect(0, 0, 10, 10), subtracting(rect(-1, -1, 11, 0)), float2(0, 0),
      float2(10, 10)},
-    {"NarrowerStrip", rect(0, 0, 10, 10), subtracting(rect(1, -1, 11, 5)), float2(0, 0), float2(10, 10)},
+    {"NarrowerStrip", rect(0, 0, 10, 10), subtracting(rect(1, -1, 11, 5)), float2(0, 0),
+     float2(10, 10)},
     {"Inside", rect(0, 0, 10, 10), subtracting(rect(2, 2, 3, 3)), float2(0, 0), float2(10, 10)},
-    {"CornerNotch", rect(0, 0, 10, 10), subtracting(rect(-1, -1, 3, 3)), float2(0, 0), float2(10, 10)},
-    {"MiddleBand", rect(0, 0, 10, 10), subtracting(rect(-1, 4, 11, 6)), float2(0, 0), float2(10, 10)},
+    {"CornerNotch", rect(0, 0, 10, 10), subtracting(rect(-1, -1, 3, 3)), float2(0, 0),
+     float2(10, 10)},
+    {"MiddleBand", rect(0, 0, 10, 10), subtracting(rect(-1, 4, 11, 6)), float2(0, 0),
+     float2(10, 10)},
     // Covering everything cuts on both axes: empty, with corners taken from the cut.
     {"Everything", rect(0, 0, 10, 10), subtracting(rect(-1, -1, 11, 11)), float2(11, 11),
      float2(-1, -1)},
@@ -208,8 +214,7 @@ const RectChange kSubtractCases[] = {
     {"RegionStrip", rect(0, 0, 10, 10), [](BoundingRect& r) { r.subtract(region(-1, 8, 11, 12)); },
      float2(0, 0), float2(10, 8)},
 };
-INSTANTIATE_TEST_SUITE_P(Subtract, RectChangeTest, ::testing::ValuesIn(kSubtractCases),
-                         changeName);
+INSTANTIATE_TEST_SUITE_P(Subtract, RectChangeTest, ::testing::ValuesIn(kSubtractCases), changeName);
 
 const RectChange kMinkowskiCases[] = {
     {"Outset", rect(0, 0, 1, 1), [](BoundingRect& r) { r.outset(float2(1, 2)); }, float2(-1, -2),
@@ -235,13 +240,12 @@ INSTANTIATE_TEST_SUITE_P(Minkowski, RectChangeTest, ::testing::ValuesIn(kMinkows
                          changeName);
 
 const RectChange kTranslateCases[] = {
-    {"Finite", rect(0, 0, 1, 2), [](BoundingRect& r) { r.translate(float2(3, -1)); },
-     float2(3, -1), float2(4, 1)},
+    {"Finite", rect(0, 0, 1, 2), [](BoundingRect& r) { r.translate(float2(3, -1)); }, float2(3, -1),
+     float2(4, 1)},
     {"Nowhere", BoundingRect(), [](BoundingRect& r) { r.translate(float2(3, -1)); }, kNowhereMin,
      kNowhereMax},
     {"Everywhere", BoundingRect::infinitePlane(),
-     [](BoundingRect& r) { r.translate(float2(3, -1)); }, float2(-kInf, -kInf),
-     float2(kInf, kInf)},
+     [](BoundingRect& r) { r.translate(float2(3, -1)); }, float2(-kInf, -kInf), float2(kInf, kInf)},
 };
 INSTANTIATE_TEST_SUITE_P(Translate, RectChangeTest, ::testing::ValuesIn(kTranslateCases),
                          changeName);

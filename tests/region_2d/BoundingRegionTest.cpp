@@ -17,7 +17,9 @@ using VOR::float2;
 
 namespace {
 
-std::string text(const BoundingRegionBase& region) { return region.toString().c_str(); }
+std::string text(const BoundingRegionBase& region) {
+    return region.toString().c_str();
+}
 
 BoundingRegion square(float x0, float y0, float x1, float y1) {
     return BoundingRegion(float2(x0, y0), float2(x1, y1));
@@ -190,7 +192,9 @@ TEST_P(DeepCopyTest, CopyAndSourceChangeIndependently) {
 
 const CopyWay kCopyWays[] = {
     {"CopyConstructor",
-     [](const BoundingRegion& r) { return std::unique_ptr<BoundingRegion>(new BoundingRegion(r)); }},
+     [](const BoundingRegion& r) {
+         return std::unique_ptr<BoundingRegion>(new BoundingRegion(r));
+     }},
     {"Assignment",
      [](const BoundingRegion& r) {
          std::unique_ptr<BoundingRegion> copy(new BoundingRegion(float2(5, 5), float2(6, 6)));

@@ -214,9 +214,13 @@ Vector<float2> BoundingRect::convexHull() const {
                           float2(vMinimum_[0], vMaximum_[1])};
 }
 
-BoundingRect BoundingRect::boundingRect() const { return *this; }
+BoundingRect BoundingRect::boundingRect() const {
+    return *this;
+}
 
-BoundingRegionBase::teRepresentation BoundingRect::representation() const { return eRectangle; }
+BoundingRegionBase::teRepresentation BoundingRect::representation() const {
+    return eRectangle;
+}
 
 String BoundingRect::toString() const {
     if (isEmpty()) {
@@ -228,7 +232,9 @@ String BoundingRect::toString() const {
     return text.str();
 }
 
-bool BoundingRect::ContainsNaN(float2 v) { return std::isnan(v[0]) || std::isnan(v[1]); }
+bool BoundingRect::ContainsNaN(float2 v) {
+    return std::isnan(v[0]) || std::isnan(v[1]);
+}
 
 BoundingRect BoundingRect::rectFromHull(const Vector<float2>& hull) {
     BoundingRect rect;

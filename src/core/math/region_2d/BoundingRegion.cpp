@@ -43,7 +43,9 @@ BoundingRegion::BoundingRegion(const float2& a, const float2& b)
 
 BoundingRegion::BoundingRegion(const BoundingRect& rect) : pRegion_(newOwnedRect(rect)) {}
 
-BoundingRegion::~BoundingRegion() { delete pRegion_; }
+BoundingRegion::~BoundingRegion() {
+    delete pRegion_;
+}
 
 BoundingRegion& BoundingRegion::operator=(const BoundingRegion& other) {
     if (this != &other) {
@@ -88,7 +90,9 @@ void BoundingRegion::change(Change&& apply) {
     }
 }
 
-bool BoundingRegion::isEmpty() const { return pRegion_ == nullptr || pRegion_->isEmpty(); }
+bool BoundingRegion::isEmpty() const {
+    return pRegion_ == nullptr || pRegion_->isEmpty();
+}
 
 void BoundingRegion::makeNowhere() {
     delete pRegion_;
@@ -151,7 +155,9 @@ BoundingRegionBase::teRepresentation BoundingRegion::representation() const {
     return pRegion_ ? pRegion_->representation() : eUnspecified;
 }
 
-String BoundingRegion::toString() const { return pRegion_ ? pRegion_->toString() : String("[]"); }
+String BoundingRegion::toString() const {
+    return pRegion_ ? pRegion_->toString() : String("[]");
+}
 
 bool operator==(const BoundingRegion& a, const BoundingRegion& b) {
     if (a.isEmpty() && b.isEmpty()) {
@@ -162,6 +168,8 @@ bool operator==(const BoundingRegion& a, const BoundingRegion& b) {
     return a.contains(baseB) && b.contains(baseA);
 }
 
-bool operator!=(const BoundingRegion& a, const BoundingRegion& b) { return !(a == b); }
+bool operator!=(const BoundingRegion& a, const BoundingRegion& b) {
+    return !(a == b);
+}
 
 } // namespace VOR

@@ -10,7 +10,9 @@ namespace VOR {
 namespace {
 
 /// The rectangle from -v to v, by which outset and inset move every side.
-BoundingRect symmetricRect(const float2& v) { return BoundingRect(-1.0f * v, v); }
+BoundingRect symmetricRect(const float2& v) {
+    return BoundingRect(-1.0f * v, v);
+}
 
 } // namespace
 

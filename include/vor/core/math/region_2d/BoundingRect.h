@@ -75,6 +75,8 @@ private:
 inline bool operator==(const BoundingRect& a, const BoundingRect& b) {
     return a.minimum() == b.minimum() && a.maximum() == b.maximum();
 }
-inline bool operator!=(const BoundingRect& a, const BoundingRect& b) { return !(a == b); }
+inline bool operator!=(const BoundingRect& a, const BoundingRect& b) {
+    return !(a == b);
+}
 
 } // namespace VOR
