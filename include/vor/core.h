@@ -4,6 +4,23 @@
 #include <vor/core/Export.h>
 
 // Library frame: state and life cycle, exceptions, memory services, system utilities.
+#include <vor/core/ColorSpace.h>
+#include <vor/core/CoreLibrary.h>
+#include <vor/core/SimpleTimer.h>
+#include <vor/core/SystemUtilities.h>
+#include <vor/core/ThreadID.h>
+#include <vor/core/exceptions/CPURuntimeException.h>
+#include <vor/core/exceptions/Checks.h>
+#include <vor/core/exceptions/ExceptionBase.h>
+#include <vor/core/exceptions/InternalException.h>
+#include <vor/core/exceptions/LogicalException.h>
+#include <vor/core/exceptions/ParameterException.h>
+#include <vor/core/exceptions/ResourceException.h>
+#include <vor/core/exceptions/SharedException.h>
+#include <vor/core/memory/VORAllocator.h>
+#include <vor/core/memory/VORMemory.h>
+#include <vor/core/memory/VORMemoryPrivate.h>
+#include <vor/core/utility/SharedPtr.h>
 
 // Logging and tracing.
 

@@ -1,0 +1,58 @@
+// The root of the library's exception classes.
+#pragma once
+
+#include <vor/core/Export.h>
+#include <vor/core/memory/VORAllocator.h>
+#include <vor/core/memory/VORMemory.h>
+
+#include <cstddef>
+#include <exception>
+#include <iosfwd>
+
+namespace VOR {
+
+/// A library exception: a standard exception with its own copy of its description, a
+/// polymorphic copy and a one-line text form.
+///
+/// Objects made with `new` (including clone()) live in the library's general memory, so
+/// `delete e->clone()` returns the memory to the allocator it came from, hooks or not.
+class VOR_CORE_API ExceptionBase : public std::exception {
+public:
+    /// @name Construction
+    ///@{
+    /// Description "VOR exception".
+    ExceptionBase();
+    /// Description: a copy of `text` ("VOR exception" for null).
+    explicit ExceptionBase(const char* text);
+    ExceptionBase(const ExceptionBase& other);
+    ExceptionBase& operator=(const ExceptionBase& other);
+    ~ExceptionBase() override;
+    ///@}
+
+    /// @name Description
+    ///@{
+    const char* what() const noexcept override;
+    /// Writes the one-line description (here: what()).
+    virtual void write(std::ostream& os) const;
+    ///@}
+
+    /// A copy with the same dynamic type, owned by the caller; null when the allocation hook
+    /// yields no memory.
+    virtual ExceptionBase* clone() const;
+
+    /// @name Heap objects go through the library's general memory
+    ///@{
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+    static void* operator new(std::size_t size, MemoryType type, const char* file, int line);
+    static void operator delete(void* p, MemoryType type, const char* file, int line) noexcept;
+    ///@}
+
+protected:
+    String sWhat_;
+};
+
+/// Writes `e.write(os)` of the most derived class.
+VOR_CORE_API std::ostream& operator<<(std::ostream& os, const ExceptionBase& e);
+
+} // namespace VOR

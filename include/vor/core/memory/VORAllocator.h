@@ -1,0 +1,149 @@
+// The standard-container allocator that routes through the host's hooks, and the library's
+// shared container types String and Vector<T> with their conversions.
+#pragma once
+
+#include <vor/core/Export.h>
+#include <vor/core/memory/VORMemoryPrivate.h>
+
+#include <cstddef>
+#include <iosfwd>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace VOR {
+
+/// A stateless standard allocator: storage comes from the host's allocation hook (as
+/// GENERAL_MEMORY, tagged with this header's position) when one is installed, otherwise from
+/// the single-object `operator new`. All instances are interchangeable.
+template <class T>
+class VORAllocator {
+public:
+    /// @name Standard allocator types
+    ///@{
+    typedef T value_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
+    typedef std::size_t size_type;
+    typedef std::ptrdiff_t difference_type;
+    typedef std::true_type is_always_equal;
+    template <class U>
+    struct rebind {
+        typedef VORAllocator<U> other;
+    };
+    ///@}
+
+    /// @name Construction: nothing to do, the allocator has no state
+    ///@{
+    VORAllocator() noexcept {}
+    VORAllocator(const VORAllocator&) noexcept {}
+    template <class U>
+    VORAllocator(const VORAllocator<U>&) noexcept {}
+    VORAllocator& operator=(const VORAllocator&) noexcept { return *this; }
+    ///@}
+
+    /// @name Storage
+    ///@{
+    /// Room for `n` elements; the hint is ignored. Throws std::bad_alloc when the hook yields no
+    /// memory, and std::bad_array_new_length when `n` exceeds max_size().
+    T* allocate(size_type n, const void* hint = nullptr) {
+        (void)hint;
+        if (n > max_size()) {
+            throw std::bad_array_new_length();
+        }
+        const std::size_t bytes = n * sizeof(T);
+        if (VOR_private::allocationFunction == nullptr) {
+            return static_cast<T*>(::operator new(bytes));
+        }
+        void* p = VOR_private::allocationFunction(bytes, GENERAL_MEMORY, __FILE__, __LINE__);
+        if (p == nullptr && n != 0) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(p);
+    }
+    /// Releases storage from allocate; the count is ignored.
+    void deallocate(T* p, size_type n) noexcept {
+        (void)n;
+        if (VOR_private::deallocationFunction == nullptr) {
+            ::operator delete(static_cast<void*>(p));
+        } else {
+            VOR_private::deallocationFunction(p, GENERAL_MEMORY, __FILE__, __LINE__);
+        }
+    }
+    /// The largest element count whose size in bytes fits a size_t.
+    size_type max_size() const noexcept {
+        return std::numeric_limits<size_type>::max() / sizeof(T);
+    }
+    ///@}
+
+    /// @name Objects
+    ///@{
+    /// Constructs an element at `p` from `args` (a copy for one `const T&`); nothing for null.
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        if (p != nullptr) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    }
+    template <class U>
+    void destroy(U* p) {
+        p->~U();
+    }
+    pointer address(reference r) const noexcept { return std::addressof(r); }
+    const_pointer address(const_reference r) const noexcept { return std::addressof(r); }
+    ///@}
+};
+
+/// @name Allocator comparison: stateless, so all are equal
+///@{
+template <class T, class U>
+bool operator==(const VORAllocator<T>&, const VORAllocator<U>&) noexcept {
+    return true;
+}
+template <class T, class U>
+bool operator!=(const VORAllocator<T>&, const VORAllocator<U>&) noexcept {
+    return false;
+}
+///@}
+
+/// The library's string type in every interface.
+typedef std::basic_string<char, std::char_traits<char>, VORAllocator<char>> String;
+/// The library's dynamic array.
+template <class T>
+using Vector = std::vector<T, VORAllocator<T>>;
+
+/// @name Conversions to and from the standard containers
+/// The string forms copy the text up to its first zero character.
+///@{
+VOR_CORE_API String convertString(const std::string& s);
+VOR_CORE_API std::string convertString(const String& s);
+VOR_CORE_API Vector<String> convertString(const std::vector<std::string>& v);
+VOR_CORE_API std::vector<std::string> convertString(const Vector<String>& v);
+VOR_CORE_API Vector<int> convertIntVector(const std::vector<int>& v);
+VOR_CORE_API Vector<float> convertFloatVector(const std::vector<float>& v);
+VOR_CORE_API Vector<bool> convertBoolVector(const std::vector<bool>& v);
+///@}
+
+/// @name Comparisons between the standard string and String
+/// The first operand is converted to the other's type (up to its first zero), then compared.
+///@{
+VOR_CORE_API bool operator==(const std::string& a, const String& b);
+VOR_CORE_API bool operator!=(const std::string& a, const String& b);
+VOR_CORE_API bool operator==(const String& a, const std::string& b);
+VOR_CORE_API bool operator!=(const String& a, const std::string& b);
+///@}
+
+/// Writes each element with the stream's formatting, each followed by one blank.
+VOR_CORE_API std::ostream& operator<<(std::ostream& os, const Vector<float>& v);
+
+} // namespace VOR
+
+// One copy of the code of String and Vector<float>, inside the library, for every module.
+extern template class VOR_CORE_API
+    std::basic_string<char, std::char_traits<char>, VOR::VORAllocator<char>>;
+extern template class VOR_CORE_API std::vector<float, VOR::VORAllocator<float>>;

@@ -1,0 +1,49 @@
+// Memory types, the host's memory hooks and the tagged placement new/delete through which the
+// library allocates.
+#pragma once
+
+#include <vor/core/Export.h>
+
+#include <cstddef>
+
+namespace VOR {
+
+/// What a block of memory is for; passed to the host's general hooks.
+enum MemoryType {
+    GENERAL_MEMORY = 0, ///< objects, container storage, exception copies
+    IMAGE_MEMORY = 1    ///< image buffers from the aligned allocator
+};
+
+/// @name Host hook signatures
+/// `file` and `line` tell where the request comes from (informational, e.g. for leak reports).
+///@{
+typedef void* (*AllocationHook)(std::size_t size, MemoryType type, const char* file, int line);
+typedef void (*DeallocationHook)(void* p, MemoryType type, const char* file, int line);
+typedef void* (*ExecutableAllocationHook)(std::size_t size, const char* file, int line);
+typedef void (*ExecutableDeallocationHook)(void* p, const char* file, int line);
+typedef bool (*MemoryCheckHook)(const void* p, std::size_t size);
+///@}
+
+/// @name Hook setters
+/// Allowed only while the library is not started, and each slot can be filled only once per
+/// process; otherwise they throw InternalException and store nothing. A null argument is stored
+/// as given and leaves its slot empty.
+///@{
+VOR_CORE_API void setAllocationDeallocationFunction(AllocationHook allocate,
+                                                    DeallocationHook deallocate);
+VOR_CORE_API void
+setExecutableAllocationDeallocationFunction(ExecutableAllocationHook allocate,
+                                            ExecutableDeallocationHook deallocate);
+VOR_CORE_API void setMemoryCheckFunction(MemoryCheckHook check);
+///@}
+
+} // namespace VOR
+
+/// Allocates through the host's allocation hook when one is installed; otherwise through the
+/// array `operator new[]` for IMAGE_MEMORY and the single-object `operator new` for any other type.
+/// Use as `new (VOR::GENERAL_MEMORY, __FILE__, __LINE__) T(...)`.
+VOR_CORE_API void* operator new(std::size_t size, VOR::MemoryType type, const char* file, int line);
+/// Releases memory from the placement new above, with the same type; also the placement delete
+/// that runs when a constructor throws.
+VOR_CORE_API void operator delete(void* p, VOR::MemoryType type, const char* file,
+                                  int line) noexcept;

@@ -1,0 +1,47 @@
+// Memory services meant for the framework's own modules: the hook slots, aligned and executable
+// memory, and the memory check.
+#pragma once
+
+#include <vor/core/Export.h>
+#include <vor/core/memory/VORMemory.h>
+
+#include <cstddef>
+
+namespace VOR_private {
+
+/// @name Hook slots
+/// Null at load time; filled only through the setters of VORMemory.h, read without a lock.
+///@{
+extern VOR_CORE_API VOR::AllocationHook allocationFunction;
+extern VOR_CORE_API VOR::DeallocationHook deallocationFunction;
+extern VOR_CORE_API VOR::ExecutableAllocationHook executableAllocationFunction;
+extern VOR_CORE_API VOR::ExecutableDeallocationHook executableDeallocationFunction;
+extern VOR_CORE_API VOR::MemoryCheckHook memoryCheckFunction;
+///@}
+
+/// @name Aligned memory
+///@{
+/// `size` bytes starting at a multiple of `alignment`, inside one raw block of
+/// `size + alignment + 8` bytes whose start is stored in the 8 bytes below the result.
+/// IMAGE_MEMORY comes from the hook or `operator new[]`, anything else from the hook as
+/// GENERAL_MEMORY or `operator new`. Returns null when the hook yields no memory; throws
+/// ParameterException for an alignment of zero or below, std::bad_alloc for a size that cannot
+/// be represented.
+VOR_CORE_API void* newAlignedMemory(VOR::MemoryType type, std::size_t size, int alignment);
+/// Releases a block from newAlignedMemory allocated with the same `type`; null does nothing.
+VOR_CORE_API void deleteAlignedMemory(VOR::MemoryType type, void* p);
+///@}
+
+/// The host's memory check when installed, otherwise true.
+VOR_CORE_API bool checkMemoryLegal(const void* p, std::size_t size);
+
+/// @name Executable memory
+///@{
+/// Memory that can be written and executed: the host's hook when installed, otherwise fresh
+/// committed pages from the operating system (null when it has none).
+VOR_CORE_API void* executableNew(std::size_t size, const char* file, int line);
+/// Releases the whole region returned by executableNew.
+VOR_CORE_API void executableDelete(void* p, const char* file, int line);
+///@}
+
+} // namespace VOR_private

@@ -1,0 +1,74 @@
+#include <vor/core/SystemUtilities.h>
+
+#include <vor/core/exceptions/Checks.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace VOR {
+
+namespace {
+
+// Read by the audit function; a constant, so it is never null.
+const char* const pAuditMarker_ = "vor_core audit marker";
+
+KELGetAddressProc pKELGetAddressProc_ = nullptr;
+
+} // namespace
+
+int getNumberOfCores() {
+    const char* text = std::getenv("NUMBER_OF_PROCESSORS");
+    const int cores = text == nullptr ? 0 : std::atoi(text);
+    return cores > 0 ? cores : 1;
+}
+
+std::size_t incrementToBoundaryPtr(std::size_t value, int boundary) {
+    VOR_CHECK_PARAMETER(boundary > 0);
+    const std::size_t step = static_cast<std::size_t>(boundary);
+    const std::size_t remainder = value % step;
+    return remainder == 0 ? value : value + step - remainder;
+}
+
+int incrementToBoundary(int value, int boundary) {
+    VOR_CHECK_PARAMETER(boundary != 0);
+    const int remainder = value % boundary;
+    if (remainder == 0) {
+        return value;
+    }
+    const long long rounded = static_cast<long long>(value) + boundary - remainder;
+    VOR_CHECK_PARAMETER(rounded >= INT_MIN && rounded <= INT_MAX);
+    return static_cast<int>(rounded);
+}
+
+bool isPowerOfTwo(unsigned int value) {
+    return (value & (value - 1)) == 0;
+}
+
+unsigned int nextPowerOfTwo(unsigned int value) {
+    if (value == 0) {
+        return 0;
+    }
+    unsigned int x = value - 1;
+    x |= x >> 1;
+    x |= x >> 2;
+    x |= x >> 4;
+    x |= x >> 8;
+    x |= x >> 16;
+    return x + 1;
+}
+
+void SetKELGetAddressProc(KELGetAddressProc proc) {
+    pKELGetAddressProc_ = proc;
+}
+
+KELGetAddressProc GetKELGetAddressProc() {
+    return pKELGetAddressProc_;
+}
+
+void VOR_Audit_NOP_DO_NOT_CALL() {
+    if (pAuditMarker_ == nullptr) {
+        std::exit(-1);
+    }
+}
+
+} // namespace VOR

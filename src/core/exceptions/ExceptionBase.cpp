@@ -1,0 +1,58 @@
+#include <vor/core/exceptions/ExceptionBase.h>
+
+#include "core/exceptions/ExceptionClone.h"
+
+#include <new>
+#include <ostream>
+
+namespace VOR {
+
+ExceptionBase::ExceptionBase() : sWhat_("VOR exception") {}
+
+ExceptionBase::ExceptionBase(const char* text) : sWhat_(text != nullptr ? text : "VOR exception") {}
+
+ExceptionBase::ExceptionBase(const ExceptionBase& other) = default;
+
+ExceptionBase& ExceptionBase::operator=(const ExceptionBase& other) = default;
+
+ExceptionBase::~ExceptionBase() = default;
+
+const char* ExceptionBase::what() const noexcept {
+    return sWhat_.c_str();
+}
+
+void ExceptionBase::write(std::ostream& os) const {
+    os << what();
+}
+
+ExceptionBase* ExceptionBase::clone() const {
+    return cloneException(*this, __FILE__, __LINE__);
+}
+
+// A new-expression needs memory or an exception, never null.
+void* ExceptionBase::operator new(std::size_t size, MemoryType type, const char* file, int line) {
+    void* p = ::operator new(size, type, file, line);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+void* ExceptionBase::operator new(std::size_t size) {
+    return operator new(size, GENERAL_MEMORY, __FILE__, __LINE__);
+}
+
+void ExceptionBase::operator delete(void* p, MemoryType type, const char* file, int line) noexcept {
+    ::operator delete(p, type, file, line);
+}
+
+void ExceptionBase::operator delete(void* p) noexcept {
+    ::operator delete(p, GENERAL_MEMORY, __FILE__, __LINE__);
+}
+
+std::ostream& operator<<(std::ostream& os, const ExceptionBase& e) {
+    e.write(os);
+    return os;
+}
+
+} // namespace VOR

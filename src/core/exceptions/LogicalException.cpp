@@ -1,0 +1,52 @@
+#include <vor/core/exceptions/LogicalException.h>
+
+#include "core/exceptions/ExceptionClone.h"
+
+#include <ostream>
+
+namespace VOR {
+
+namespace {
+const char* const undefinedText = "Undefined";
+}
+
+LogicalException::LogicalException() {
+    initialize(nullptr, 0, nullptr);
+}
+
+LogicalException::LogicalException(const char* file, int line, const char* message) {
+    initialize(file, line, message);
+}
+
+LogicalException::LogicalException(const LogicalException& other) = default;
+
+LogicalException& LogicalException::operator=(const LogicalException& other) = default;
+
+void LogicalException::initialize(const char* file, int line, const char* message) {
+    sWhat_ = "VOR logical exception";
+    nLine_ = line;
+    sFile_ = file != nullptr ? file : undefinedText;
+    sMessage_ = message != nullptr ? message : undefinedText;
+}
+
+const char* LogicalException::file() const {
+    return sFile_.c_str();
+}
+
+int LogicalException::line() const {
+    return nLine_;
+}
+
+const char* LogicalException::message() const {
+    return sMessage_.c_str();
+}
+
+void LogicalException::write(std::ostream& os) const {
+    os << what() << " " << sFile_.c_str() << ":" << nLine_ << " (" << sMessage_.c_str() << ")";
+}
+
+ExceptionBase* LogicalException::clone() const {
+    return cloneException(*this, __FILE__, __LINE__);
+}
+
+} // namespace VOR

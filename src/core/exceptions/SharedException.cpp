@@ -1,0 +1,32 @@
+#include <vor/core/exceptions/SharedException.h>
+
+#include <vor/core/exceptions/Checks.h>
+
+#include "core/exceptions/ExceptionClone.h"
+
+namespace VOR {
+
+namespace {
+// The description is taken before the pointer is stored; an empty pointer has none to give.
+const char* describe(const boost::shared_ptr<std::exception>& e) {
+    VOR_CHECK_PARAMETER(e.get() != nullptr);
+    return e->what();
+}
+} // namespace
+
+SharedException::SharedException(boost::shared_ptr<std::exception> e)
+    : ExceptionBase(describe(e)), pException_(e) {}
+
+SharedException::SharedException(const SharedException& other) = default;
+
+SharedException& SharedException::operator=(const SharedException& other) = default;
+
+const std::exception* SharedException::get() const {
+    return pException_.get();
+}
+
+ExceptionBase* SharedException::clone() const {
+    return cloneException(*this, __FILE__, __LINE__);
+}
+
+} // namespace VOR

@@ -1,0 +1,55 @@
+#include <vor/core/memory/VORMemory.h>
+
+#include <vor/core/CoreLibrary.h>
+#include <vor/core/exceptions/Checks.h>
+#include <vor/core/memory/VORMemoryPrivate.h>
+
+#include <cstddef>
+#include <new>
+
+namespace VOR {
+
+// Hooks may be installed only before the library starts, and each slot only once: memory
+// obtained under one set of hooks must be released under the same set.
+
+void setAllocationDeallocationFunction(AllocationHook allocate, DeallocationHook deallocate) {
+    VOR_CHECK_INTERNAL(!Core::Library::isInitialized());
+    VOR_CHECK_INTERNAL(VOR_private::allocationFunction == NULL);
+    VOR_CHECK_INTERNAL(VOR_private::deallocationFunction == NULL);
+    VOR_private::allocationFunction = allocate;
+    VOR_private::deallocationFunction = deallocate;
+}
+
+void setExecutableAllocationDeallocationFunction(ExecutableAllocationHook allocate,
+                                                 ExecutableDeallocationHook deallocate) {
+    VOR_CHECK_INTERNAL(!Core::Library::isInitialized());
+    VOR_CHECK_INTERNAL(VOR_private::executableAllocationFunction == NULL);
+    VOR_CHECK_INTERNAL(VOR_private::executableDeallocationFunction == NULL);
+    VOR_private::executableAllocationFunction = allocate;
+    VOR_private::executableDeallocationFunction = deallocate;
+}
+
+void setMemoryCheckFunction(MemoryCheckHook check) {
+    VOR_CHECK_INTERNAL(!Core::Library::isInitialized());
+    VOR_CHECK_INTERNAL(VOR_private::memoryCheckFunction == NULL);
+    VOR_private::memoryCheckFunction = check;
+}
+
+} // namespace VOR
+
+void* operator new(std::size_t size, VOR::MemoryType type, const char* file, int line) {
+    if (VOR_private::allocationFunction != nullptr) {
+        return VOR_private::allocationFunction(size, type, file, line);
+    }
+    return type == VOR::IMAGE_MEMORY ? ::operator new[](size) : ::operator new(size);
+}
+
+void operator delete(void* p, VOR::MemoryType type, const char* file, int line) noexcept {
+    if (VOR_private::deallocationFunction != nullptr) {
+        VOR_private::deallocationFunction(p, type, file, line);
+    } else if (type == VOR::IMAGE_MEMORY) {
+        ::operator delete[](p);
+    } else {
+        ::operator delete(p);
+    }
+}

@@ -1,0 +1,113 @@
+#include <vor/core/memory/VORMemoryPrivate.h>
+
+#include <vor/core/SystemUtilities.h>
+#include <vor/core/exceptions/Checks.h>
+
+#include "core/platform/Platform.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace VOR_private {
+
+VOR::AllocationHook allocationFunction = nullptr;
+VOR::DeallocationHook deallocationFunction = nullptr;
+VOR::ExecutableAllocationHook executableAllocationFunction = nullptr;
+VOR::ExecutableDeallocationHook executableDeallocationFunction = nullptr;
+VOR::MemoryCheckHook memoryCheckFunction = nullptr;
+
+} // namespace VOR_private
+
+namespace VOR {
+namespace {
+
+// An aligned block: [gap][back pointer to the raw block][user area at a multiple of alignment].
+constexpr std::size_t backPointerSize = sizeof(void*);
+static_assert(backPointerSize == 8, "the aligned block layout stores an 8-byte back pointer");
+
+bool isAligned(const void* p, int alignment) {
+    return reinterpret_cast<std::uintptr_t>(p) % static_cast<std::uintptr_t>(alignment) == 0;
+}
+
+// The aligned allocator knows only two kinds of raw block: image memory and general memory.
+MemoryType rawBlockType(MemoryType type) {
+    return type == IMAGE_MEMORY ? IMAGE_MEMORY : GENERAL_MEMORY;
+}
+
+void* allocateRawBlock(MemoryType type, std::size_t size) {
+    if (VOR_private::allocationFunction != nullptr) {
+        return VOR_private::allocationFunction(size, type, __FILE__, __LINE__);
+    }
+    return type == IMAGE_MEMORY ? ::operator new[](size) : ::operator new(size);
+}
+
+void releaseRawBlock(MemoryType type, void* raw) {
+    if (VOR_private::deallocationFunction != nullptr) {
+        VOR_private::deallocationFunction(raw, type, __FILE__, __LINE__);
+    } else if (type == IMAGE_MEMORY) {
+        ::operator delete[](raw);
+    } else {
+        ::operator delete(raw);
+    }
+}
+
+} // namespace
+} // namespace VOR
+
+namespace VOR_private {
+
+using namespace VOR;
+
+void* newAlignedMemory(MemoryType type, std::size_t size, int alignment) {
+    VOR_CHECK_PARAMETER(alignment > 0);
+    const std::size_t padding = static_cast<std::size_t>(alignment) + backPointerSize;
+    if (size > std::numeric_limits<std::size_t>::max() - padding) {
+        throw std::bad_alloc();
+    }
+    const MemoryType blockType = rawBlockType(type);
+    unsigned char* raw = static_cast<unsigned char*>(allocateRawBlock(blockType, size + padding));
+    if (raw == nullptr) {
+        return nullptr;
+    }
+    const std::size_t userAddress =
+        incrementToBoundaryPtr(reinterpret_cast<std::uintptr_t>(raw + backPointerSize), alignment);
+    unsigned char* resultP = raw + (userAddress - reinterpret_cast<std::uintptr_t>(raw));
+    std::memcpy(resultP - backPointerSize, &raw, backPointerSize);
+    if (!VOR::isAligned(resultP, alignment)) {
+        releaseRawBlock(blockType, raw);
+        throw InternalException(__FILE__, __LINE__, "VOR::isAligned( resultP, alignment )");
+    }
+    return resultP;
+}
+
+void deleteAlignedMemory(MemoryType type, void* p) {
+    if (p == nullptr) {
+        return;
+    }
+    void* raw;
+    std::memcpy(&raw, static_cast<unsigned char*>(p) - backPointerSize, backPointerSize);
+    releaseRawBlock(rawBlockType(type), raw);
+}
+
+bool checkMemoryLegal(const void* p, std::size_t size) {
+    return memoryCheckFunction == nullptr || memoryCheckFunction(p, size);
+}
+
+void* executableNew(std::size_t size, const char* file, int line) {
+    if (executableAllocationFunction != nullptr) {
+        return executableAllocationFunction(size, file, line);
+    }
+    return platform::allocateExecutable(size);
+}
+
+void executableDelete(void* p, const char* file, int line) {
+    if (executableDeallocationFunction != nullptr) {
+        executableDeallocationFunction(p, file, line);
+    } else {
+        platform::releaseExecutable(p);
+    }
+}
+
+} // namespace VOR_private
