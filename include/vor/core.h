@@ -29,3 +29,6 @@
 // Coordinate spaces.
 
 // Regions.
+#include <vor/core/math/region_2d/BoundingRegionBase.h>
+#include <vor/core/math/region_2d/BoundingRect.h>
+#include <vor/core/math/region_2d/BoundingRegion.h>

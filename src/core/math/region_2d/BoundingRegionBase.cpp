@@ -49,13 +49,14 @@ void* BoundingRegionBase::operator new(std::size_t size, MemoryType type, const 
     return memory;
 }
 
-void BoundingRegionBase::operator delete(void* p) {
+void BoundingRegionBase::operator delete(void* p) noexcept {
     if (p != nullptr) {
         ::operator delete(p, GENERAL_MEMORY, __FILE__, __LINE__);
     }
 }
 
-void BoundingRegionBase::operator delete(void* p, MemoryType type, const char* file, int line) {
+void BoundingRegionBase::operator delete(void* p, MemoryType type, const char* file,
+                                         int line) noexcept {
     ::operator delete(p, type, file, line);
 }
 

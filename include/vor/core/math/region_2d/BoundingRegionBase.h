@@ -78,8 +78,8 @@ public:
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, MemoryType type, const char* file, int line);
     static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void* p);
-    static void operator delete(void* p, MemoryType type, const char* file, int line);
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, MemoryType type, const char* file, int line) noexcept;
     static void operator delete(void*, void*) noexcept {}
 };
 
