@@ -1,3 +1,4 @@
+// The axis-aligned bounding rectangle, the library's concrete region.
 #pragma once
 
 #include <vor/core/math/region_2d/BoundingRegionBase.h>
@@ -9,11 +10,12 @@ namespace VOR {
 ///
 /// It is empty when the minimum lies above the maximum on either axis. Two values stand out:
 /// nowhere (minimum +inf, maximum -inf), the canonical empty rectangle, and everywhere
-/// (minimum -inf, maximum +inf), the whole plane. Results the rectangle cannot represent
-/// exactly (union, difference, transformation) are widened to a bounding rectangle.
+/// (minimum -inf, maximum +inf), the whole plane. Results a rectangle cannot represent exactly
+/// (union, difference, transformation) widen to a bounding rectangle.
 class VOR_CORE_API BoundingRect : public BoundingRegionBase {
 public:
     /// @name Construction
+    ///@{
     /// Nowhere.
     BoundingRect();
     /// The rectangle spanned by two opposite corners, given in any order.
@@ -23,17 +25,21 @@ public:
     ~BoundingRect() override;
     /// Everywhere.
     static BoundingRect infinitePlane();
+    ///@}
 
     /// @name Corners and measures
+    ///@{
     const float2& minimum() const { return vMinimum_; }
     const float2& maximum() const { return vMaximum_; }
     /// Not clamped: nowhere has width -inf.
     float width() const { return vMaximum_[0] - vMinimum_[0]; }
     float height() const { return vMaximum_[1] - vMinimum_[1]; }
-    /// 0 unless the rectangle is wider and taller than a line.
+    /// 0 unless the rectangle is both wider and taller than a line.
     float area() const;
+    ///@}
 
     /// @name Region operations
+    ///@{
     BoundingRect* clone() const override;
     bool isEmpty() const override;
     void makeNowhere() override;
@@ -41,7 +47,7 @@ public:
     void include(const BoundingRegionBase& region) override;
     /// A NaN component of `point` is ignored.
     void include(const float2& point) override;
-    /// An empty rectangle is contained when both its corners are.
+    /// A rectangle is contained when both its corners are, also an empty one.
     bool contains(const BoundingRegionBase& region) const override;
     bool contains(const float2& point) const override;
     /// Not normalised: disjoint rectangles leave an empty rectangle that is not nowhere.
@@ -50,8 +56,8 @@ public:
     void subtract(const BoundingRegionBase& region) override;
     void dilate(const BoundingRegionBase& region) override;
     void erode(const BoundingRect& rect) override;
-    /// The bounding rectangle of the image; infinite sides stay infinite under axis swaps
-    /// and quarter turns instead of turning into NaN.
+    /// The bounding rectangle of the image. Infinite sides stay infinite under axis swaps and
+    /// quarter turns instead of turning into NaN.
     void transform(const float2x2& matrix) override;
     void translate(const float2& offset) override;
     /// No points when empty, else the four corners counter-clockwise from the minimum.
@@ -60,6 +66,7 @@ public:
     teRepresentation representation() const override;
     /// "Empty", or "minX, minY   maxX, maxY   ".
     String toString() const override;
+    ///@}
 
 private:
     static bool ContainsNaN(float2 v);
@@ -70,13 +77,14 @@ private:
     float2 vMaximum_;
 };
 
-/// @name Comparison
-/// Equal when both corners are equal (a NaN corner is never equal).
+/// @name Comparison: both corners exactly equal (a NaN corner is never equal)
+///@{
 inline bool operator==(const BoundingRect& a, const BoundingRect& b) {
     return a.minimum() == b.minimum() && a.maximum() == b.maximum();
 }
 inline bool operator!=(const BoundingRect& a, const BoundingRect& b) {
     return !(a == b);
 }
+///@}
 
 } // namespace VOR
