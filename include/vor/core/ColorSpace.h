@@ -7,7 +7,8 @@
 
 namespace VOR {
 
-enum ColorSpace { RGBA = 0, CMYK = 1, RGB = 2, LAB = 3, GRAY_ALPHA = 4, GRAY = 5, NONE = 6 };
+/// Values outside the enumerators are representable and answered as invalid.
+enum ColorSpace : int { RGBA = 0, CMYK = 1, RGB = 2, LAB = 3, GRAY_ALPHA = 4, GRAY = 5, NONE = 6 };
 
 /// The number of channels of `space`; throws the text "Invalid ColorSpace" (a `const char*`)
 /// for NONE and values outside the enumeration.

@@ -2,7 +2,6 @@
 
 #include "core/exceptions/ExceptionClone.h"
 
-#include <new>
 #include <ostream>
 
 namespace VOR {
@@ -29,17 +28,12 @@ ExceptionBase* ExceptionBase::clone() const {
     return cloneException(*this, __FILE__, __LINE__);
 }
 
-// A new-expression needs memory or an exception, never null.
 void* ExceptionBase::operator new(std::size_t size, MemoryType type, const char* file, int line) {
-    void* p = ::operator new(size, type, file, line);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
+    return ::operator new(size, type, file, line);
 }
 
 void* ExceptionBase::operator new(std::size_t size) {
-    return operator new(size, GENERAL_MEMORY, __FILE__, __LINE__);
+    return ::operator new(size, GENERAL_MEMORY, __FILE__, __LINE__);
 }
 
 void ExceptionBase::operator delete(void* p, MemoryType type, const char* file, int line) noexcept {

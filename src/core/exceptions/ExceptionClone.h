@@ -4,6 +4,8 @@
 #include <vor/core/exceptions/ExceptionBase.h>
 #include <vor/core/memory/VORMemory.h>
 
+#include "core/memory/GeneralMemory.h"
+
 #include <new>
 
 namespace VOR {
@@ -12,14 +14,14 @@ namespace VOR {
 // allocation yields no memory; when the copy throws, the memory is handed back first.
 template <class E>
 ExceptionBase* cloneException(const E& original, const char* file, int line) {
-    void* memory = ::operator new(sizeof(E), GENERAL_MEMORY, file, line);
+    void* memory = detail::allocateGeneral(sizeof(E), GENERAL_MEMORY, file, line);
     if (memory == nullptr) {
         return nullptr;
     }
     try {
         return ::new (memory) E(original);
     } catch (...) {
-        ::operator delete(memory, GENERAL_MEMORY, file, line);
+        detail::releaseGeneral(memory, GENERAL_MEMORY, file, line);
         throw;
     }
 }

@@ -4,6 +4,8 @@
 #include <vor/core/exceptions/Checks.h>
 #include <vor/core/memory/VORMemoryPrivate.h>
 
+#include "core/memory/GeneralMemory.h"
+
 #include <cstddef>
 #include <new>
 
@@ -37,19 +39,39 @@ void setMemoryCheckFunction(MemoryCheckHook check) {
 
 } // namespace VOR
 
-void* operator new(std::size_t size, VOR::MemoryType type, const char* file, int line) {
+namespace VOR {
+namespace detail {
+
+void* allocateGeneral(std::size_t size, MemoryType type, const char* file, int line) {
     if (VOR_private::allocationFunction != nullptr) {
         return VOR_private::allocationFunction(size, type, file, line);
     }
-    return type == VOR::IMAGE_MEMORY ? ::operator new[](size) : ::operator new(size);
+    return type == IMAGE_MEMORY ? ::operator new[](size) : ::operator new(size);
 }
 
-void operator delete(void* p, VOR::MemoryType type, const char* file, int line) noexcept {
+void releaseGeneral(void* p, MemoryType type, const char* file, int line) noexcept {
     if (VOR_private::deallocationFunction != nullptr) {
         VOR_private::deallocationFunction(p, type, file, line);
-    } else if (type == VOR::IMAGE_MEMORY) {
+    } else if (type == IMAGE_MEMORY) {
         ::operator delete[](p);
     } else {
         ::operator delete(p);
     }
+}
+
+} // namespace detail
+} // namespace VOR
+
+// A new-expression constructs at whatever address its allocation function returns, so a hook
+// that yields no memory becomes std::bad_alloc here.
+void* operator new(std::size_t size, VOR::MemoryType type, const char* file, int line) {
+    void* p = VOR::detail::allocateGeneral(size, type, file, line);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+void operator delete(void* p, VOR::MemoryType type, const char* file, int line) noexcept {
+    VOR::detail::releaseGeneral(p, type, file, line);
 }

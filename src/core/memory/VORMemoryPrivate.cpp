@@ -3,6 +3,7 @@
 #include <vor/core/SystemUtilities.h>
 #include <vor/core/exceptions/Checks.h>
 
+#include "core/memory/GeneralMemory.h"
 #include "core/platform/Platform.h"
 
 #include <cstdint>
@@ -36,23 +37,6 @@ MemoryType rawBlockType(MemoryType type) {
     return type == IMAGE_MEMORY ? IMAGE_MEMORY : GENERAL_MEMORY;
 }
 
-void* allocateRawBlock(MemoryType type, std::size_t size) {
-    if (VOR_private::allocationFunction != nullptr) {
-        return VOR_private::allocationFunction(size, type, __FILE__, __LINE__);
-    }
-    return type == IMAGE_MEMORY ? ::operator new[](size) : ::operator new(size);
-}
-
-void releaseRawBlock(MemoryType type, void* raw) {
-    if (VOR_private::deallocationFunction != nullptr) {
-        VOR_private::deallocationFunction(raw, type, __FILE__, __LINE__);
-    } else if (type == IMAGE_MEMORY) {
-        ::operator delete[](raw);
-    } else {
-        ::operator delete(raw);
-    }
-}
-
 } // namespace
 } // namespace VOR
 
@@ -67,7 +51,8 @@ void* newAlignedMemory(MemoryType type, std::size_t size, int alignment) {
         throw std::bad_alloc();
     }
     const MemoryType blockType = rawBlockType(type);
-    unsigned char* raw = static_cast<unsigned char*>(allocateRawBlock(blockType, size + padding));
+    unsigned char* raw = static_cast<unsigned char*>(
+        detail::allocateGeneral(size + padding, blockType, __FILE__, __LINE__));
     if (raw == nullptr) {
         return nullptr;
     }
@@ -76,7 +61,7 @@ void* newAlignedMemory(MemoryType type, std::size_t size, int alignment) {
     unsigned char* resultP = raw + (userAddress - reinterpret_cast<std::uintptr_t>(raw));
     std::memcpy(resultP - backPointerSize, &raw, backPointerSize);
     if (!VOR::isAligned(resultP, alignment)) {
-        releaseRawBlock(blockType, raw);
+        detail::releaseGeneral(raw, blockType, __FILE__, __LINE__);
         throw InternalException(__FILE__, __LINE__, "VOR::isAligned( resultP, alignment )");
     }
     return resultP;
@@ -88,7 +73,7 @@ void deleteAlignedMemory(MemoryType type, void* p) {
     }
     void* raw;
     std::memcpy(&raw, static_cast<unsigned char*>(p) - backPointerSize, backPointerSize);
-    releaseRawBlock(rawBlockType(type), raw);
+    detail::releaseGeneral(raw, rawBlockType(type), __FILE__, __LINE__);
 }
 
 bool checkMemoryLegal(const void* p, std::size_t size) {

@@ -8,8 +8,9 @@
 
 namespace VOR {
 
-/// What a block of memory is for; passed to the host's general hooks.
-enum MemoryType {
+/// What a block of memory is for; passed to the host's general hooks. Any other value is
+/// passed on unchanged and treated like GENERAL_MEMORY by the default paths.
+enum MemoryType : int {
     GENERAL_MEMORY = 0, ///< objects, container storage, exception copies
     IMAGE_MEMORY = 1    ///< image buffers from the aligned allocator
 };

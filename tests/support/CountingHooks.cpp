@@ -1,0 +1,109 @@
+#include "CountingHooks.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace vor {
+namespace test {
+
+namespace {
+
+struct RecordedRequest {
+    const void* pointer = nullptr;
+    std::size_t size = 0;
+    VOR::MemoryType type = VOR::GENERAL_MEMORY;
+    const char* file = nullptr; // the library passes source tags with static storage
+    int line = 0;
+};
+
+std::mutex mutex;
+bool installed = false;
+MemoryCounts counts;
+RecordedRequest lastAllocated;
+RecordedRequest lastReleased;
+std::unordered_map<const void*, RecordedRequest> outstandingBlocks;
+bool refusing = false;
+std::size_t allowedBeforeRefusal = 0;
+
+void* countingAllocate(std::size_t size, VOR::MemoryType type, const char* file, int line) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (refusing) {
+        if (allowedBeforeRefusal == 0) {
+            return nullptr;
+        }
+        --allowedBeforeRefusal;
+    }
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p != nullptr) {
+        ++counts.allocations;
+        lastAllocated = {p, size, type, file, line};
+        outstandingBlocks[p] = lastAllocated;
+    }
+    return p;
+}
+
+void countingRelease(void* p, VOR::MemoryType type, const char* file, int line) {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (p != nullptr) {
+        ++counts.releases;
+        outstandingBlocks.erase(p);
+    }
+    lastReleased = {p, 0, type, file, line};
+    std::free(p);
+}
+
+MemoryRequest copyOf(const RecordedRequest& r) {
+    MemoryRequest request;
+    request.pointer = r.pointer;
+    request.size = r.size;
+    request.type = r.type;
+    request.file = r.file != nullptr ? r.file : "";
+    request.line = r.line;
+    return request;
+}
+
+} // namespace
+
+void installCountingHooks() {
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!installed) {
+        VOR::setAllocationDeallocationFunction(countingAllocate, countingRelease);
+        installed = true;
+    }
+}
+
+MemoryCounts memoryCounts() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return counts;
+}
+
+MemoryRequest lastAllocation() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return copyOf(lastAllocated);
+}
+
+MemoryRequest lastRelease() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return copyOf(lastReleased);
+}
+
+MemoryRequest requestOf(const void* p) {
+    std::lock_guard<std::mutex> guard(mutex);
+    const auto found = outstandingBlocks.find(p);
+    return copyOf(found != outstandingBlocks.end() ? found->second : RecordedRequest());
+}
+
+RefusedAllocations::RefusedAllocations(std::size_t allowed) {
+    std::lock_guard<std::mutex> guard(mutex);
+    refusing = true;
+    allowedBeforeRefusal = allowed;
+}
+
+RefusedAllocations::~RefusedAllocations() {
+    std::lock_guard<std::mutex> guard(mutex);
+    refusing = false;
+}
+
+} // namespace test
+} // namespace vor
