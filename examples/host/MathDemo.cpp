@@ -1,3 +1,39 @@
 #include "Demos.h"
 
-void demoMath() {}
+#include <vor/core.h>
+
+#include <iostream>
+
+void demoMath() {
+    using namespace VOR;
+    std::cout << "-- math\n";
+
+    // A quarter turn about z followed by a shift of (10, 0, 0), applied to a few points.
+    float4x4 transform(0.0f);
+    transform(0, 1) = -1;
+    transform(1, 0) = 1;
+    transform(2, 2) = 1;
+    transform(3, 3) = 1;
+    transform(0, 3) = 10;
+    alignas(16) float4 points[] = {float4(1, 0, 0, 1), float4(0, 2, 0, 1), float4(3, 4, 5, 2)};
+    std::cout << "transform " << transform << '\n';
+    if (SupportsSSE()) {
+        TransformSSE(transform, points, points + 3);
+    } else {
+        Transform(transform, points, points + 3);
+    }
+    Homogenize(points, points + 3);
+    for (const float4& p : points) {
+        std::cout << "  point " << p << '\n';
+    }
+    float3 direction(3, 0, 4);
+    normalize(direction);
+    std::cout << "normalized (3, 0, 4): " << direction << '\n';
+
+    // half keeps about three decimal digits and rounds halfway cases away from zero.
+    for (float f : {0.1f, 1.00048828125f, 65519.0f, 70000.0f}) {
+        const half h(f);
+        std::cout << "half(" << f << ") = 0x" << std::hex << h.bits() << std::dec << " -> " << h
+                  << '\n';
+    }
+}

@@ -25,6 +25,10 @@
 // Logging and tracing.
 
 // Vector math.
+#include <vor/core/math/Half.h>
+#include <vor/core/math/SmallVector.h>
+#include <vor/core/math/SquareMatrix.h>
+#include <vor/core/math/VectorBatch.h>
 
 // Coordinate spaces.
 

@@ -1,0 +1,142 @@
+// half: a 16-bit IEEE 754 binary16 floating-point value with table-driven conversions.
+#pragma once
+
+#include <vor/core/Export.h>
+
+#include <array>
+#include <cstddef>
+#include <istream>
+#include <ostream>
+
+namespace VOR {
+
+/// A binary16 number: bit 15 the sign, bits 14-10 the exponent (bias 15), bits 9-0 the
+/// significand. Arithmetic goes through float. Conversion from float rounds to nearest with
+/// halfway cases away from zero, and every zero result is +0.
+class VOR_CORE_API half {
+public:
+    /// @name Construction and conversion
+    /// Leaves the bits unset, like a built-in float.
+    half() = default;
+    half(float f) { *this = f; }
+    half& operator=(const half&) = default;
+    inline half& operator=(float f);
+    /// Exact for every half.
+    operator float() const { return toFloat(usBits_).f; }
+
+    /// @name Arithmetic, computed once in single precision and converted back
+    /// The same bits with the sign inverted, also for zeros, infinities and NaNs.
+    half operator-() const { return fromBits(usBits_ ^ 0x8000u); }
+    half& operator+=(half h) { return *this = float(*this) + float(h); }
+    half& operator+=(float f) { return *this = float(*this) + f; }
+    half& operator-=(half h) { return *this = float(*this) - float(h); }
+    half& operator-=(float f) { return *this = float(*this) - f; }
+    half& operator*=(half h) { return *this = float(*this) * float(h); }
+    half& operator*=(float f) { return *this = float(*this) * f; }
+    half& operator/=(half h) { return *this = float(*this) / float(h); }
+    half& operator/=(float f) { return *this = float(*this) / f; }
+
+    /// The value rounded to n significand bits, halfway cases away from zero; where that would
+    /// reach exponent 31 (and for infinities and NaNs) the low bits are cut off instead.
+    inline half round(unsigned int n) const;
+
+    /// @name Class of value
+    bool isFinite() const { return exponent() < 31; }
+    bool isNormalized() const { return exponent() > 0 && exponent() < 31; }
+    bool isDenormalized() const { return exponent() == 0 && significand() != 0; }
+    bool isZero() const { return (usBits_ & 0x7fffu) == 0; }
+    bool isNan() const { return exponent() == 31 && significand() != 0; }
+    bool isInfinity() const { return exponent() == 31 && significand() == 0; }
+    /// True for -0 and for NaNs with the sign bit set.
+    bool isNegative() const { return (usBits_ & 0x8000u) != 0; }
+
+    /// @name Special values
+    static half posInf() { return fromBits(0x7c00); }
+    static half negInf() { return fromBits(0xfc00); }
+    static half qNan() { return fromBits(0x7fff); }
+    static half sNan() { return fromBits(0x7dff); }
+
+    /// @name Bit access
+    unsigned short bits() const { return usBits_; }
+    void setBits(unsigned short bits) { usBits_ = bits; }
+
+private:
+    /// A 32-bit pattern read as an integer or as a float (GCC defines reading the other member).
+    union uif {
+        unsigned int i;
+        float f;
+    };
+
+    static half fromBits(unsigned int bits) {
+        half h;
+        h.usBits_ = static_cast<unsigned short>(bits);
+        return h;
+    }
+    unsigned int exponent() const { return (usBits_ >> 10) & 0x1fu; }
+    unsigned int significand() const { return usBits_ & 0x3ffu; }
+
+    /// The general conversion of a float's bit pattern i: zeros, tiny and huge values,
+    /// infinities and NaNs.
+    static short convert(int i);
+    /// Raises the floating-point overflow condition and returns +infinity.
+    static float overflow();
+    /// The float with the value of the half whose bits are index.
+    static uif toFloat(std::size_t index) { return aToFloat_[index]; }
+    /// For the top nine bits of a float (sign and exponent): the half's sign and exponent
+    /// bits where the half is normal with exponent 1 to 29, else 0.
+    static unsigned short eLut(std::size_t index) { return aELut_[index]; }
+
+    static const std::array<uif, 65536> aToFloat_;
+    static const std::array<unsigned short, 512> aELut_;
+
+    unsigned short usBits_;
+};
+
+inline half& half::operator=(float f) {
+    if (f == 0.0f) {
+        usBits_ = 0; // either zero becomes +0
+        return *this;
+    }
+    uif x;
+    x.f = f;
+    if (const unsigned int e = eLut(x.i >> 23)) {
+        // Adding half of the dropped part before the shift rounds halfway cases away from
+        // zero; a carry out of the significand raises the exponent, which stays below 31.
+        usBits_ = static_cast<unsigned short>(e + (((x.i & 0x7fffffu) + 0x1000u) >> 13));
+    } else {
+        usBits_ = static_cast<unsigned short>(convert(static_cast<int>(x.i)));
+    }
+    return *this;
+}
+
+inline half half::round(unsigned int n) const {
+    if (n >= 10) {
+        return *this;
+    }
+    const unsigned int s = usBits_ & 0x8000u;
+    unsigned int e = usBits_ & 0x7fffu;
+    e >>= 9 - n;
+    e += e & 1u;
+    e <<= 9 - n;
+    if (e >= 0x7c00u) {
+        e = usBits_;
+        e >>= 10 - n;
+        e <<= 10 - n;
+    }
+    return fromBits(s | e);
+}
+
+/// @name Text form: the float value in the stream's own formatting
+inline std::ostream& operator<<(std::ostream& os, half h) {
+    return os << float(h);
+}
+/// Extracts a float and converts it. On failure the stream stays failed and h takes the float
+/// the extraction left (0 when nothing could be read at all).
+inline std::istream& operator>>(std::istream& is, half& h) {
+    float f = 0.0f;
+    is >> f;
+    h = f;
+    return is;
+}
+
+} // namespace VOR

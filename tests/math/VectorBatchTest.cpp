@@ -1,0 +1,214 @@
+#include <vor/core/math/VectorBatch.h>
+
+#include "FloatBits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+
+#include <xmmintrin.h>
+
+namespace {
+
+using namespace VOR;
+using vor::test::identicalElements;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using Routine = void (*)(float4*, const float4*);
+
+/// Vectors on a 16-byte boundary, with a sentinel after the range a routine is given.
+struct AlignedBatch {
+    static constexpr std::size_t kCapacity = 4;
+    alignas(16) float4 vectors[kCapacity + 1];
+
+    explicit AlignedBatch(const float4& fill) {
+        for (float4& v : vectors) {
+            v = fill;
+        }
+        sentinel() = float4(-7.0f);
+    }
+    float4& sentinel() { return vectors[kCapacity]; }
+    void run(Routine routine, std::size_t count = kCapacity) {
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(vectors) % 16, 0u);
+        routine(vectors, vectors + count);
+    }
+};
+
+/// Last column (5, 6, 7, 1), otherwise the identity: a translation by (5, 6, 7).
+float4x4 translation() {
+    float4x4 m;
+    m(0, 3) = 5;
+    m(1, 3) = 6;
+    m(2, 3) = 7;
+    return m;
+}
+/// Elements 1..16 in row-major order.
+float4x4 counting() {
+    float4x4 m;
+    float next = 1;
+    for (float& e : m) {
+        e = next++;
+    }
+    return m;
+}
+/// The identity with a first row of ones: its first result sums all four components.
+float4x4 sumFirstRow() {
+    float4x4 m;
+    m(0, 1) = m(0, 2) = m(0, 3) = 1;
+    return m;
+}
+
+void transformByIdentity(float4* f, const float4* l) {
+    Transform(float4x4(), f, l);
+}
+void transformByIdentitySSE(float4* f, const float4* l) {
+    TransformSSE(float4x4(), f, l);
+}
+void translate(float4* f, const float4* l) {
+    Transform(translation(), f, l);
+}
+void translateSSE(float4* f, const float4* l) {
+    TransformSSE(translation(), f, l);
+}
+void transformCounting(float4* f, const float4* l) {
+    Transform(counting(), f, l);
+}
+void transformCountingSSE(float4* f, const float4* l) {
+    TransformSSE(counting(), f, l);
+}
+void transformSum(float4* f, const float4* l) {
+    Transform(sumFirstRow(), f, l);
+}
+void transformSumSSE(float4* f, const float4* l) {
+    TransformSSE(sumFirstRow(), f, l);
+}
+
+struct BatchCase {
+    const char* routineName;
+    Routine routine;
+    float4 input;
+    float4 expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const BatchCase& c) {
+    return os << c.routineName << " of " << c.input;
+}
+
+class BatchRoutineTest : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchRoutineTest, RewritesEveryVectorOfTheRangeAndNothingElse) {
+    const BatchCase& c = GetParam();
+    AlignedBatch batch(c.input);
+    batch.run(c.routine);
+    for (std::size_t i = 0; i < AlignedBatch::kCapacity; ++i) {
+        EXPECT_TRUE(identicalElements(batch.vectors[i], c.expected)) << "vector " << i;
+    }
+    EXPECT_TRUE(identicalElements(batch.sentinel(), float4(-7.0f)));
+}
+
+const float kHalfRoot2 = 0.70710677f;
+const BatchCase kBatchCases[] = {
+    // w takes part in the length.
+    {"Normalize", Normalize, {1, 0, 0, 1}, {kHalfRoot2, 0, 0, kHalfRoot2}},
+    {"NormalizeSSE", NormalizeSSE, {1, 0, 0, 1}, {kHalfRoot2, 0, 0, kHalfRoot2}},
+    {"Normalize", Normalize, {0, -0.0f, 0, 0}, {0, -0.0f, 0, 0}},
+    {"NormalizeSSE", NormalizeSSE, {0, -0.0f, 0, 0}, {0, -0.0f, 0, 0}},
+    // Below a squared length of 2^-23 only the SSE form gives zero.
+    {"Normalize", Normalize, {1e-4f, 0, 0, 0}, {1, 0, 0, 0}},
+    {"NormalizeSSE", NormalizeSSE, {1e-4f, 0, 0, 0}, {0, 0, 0, 0}},
+    {"Normalize", Normalize, {3e-4f, 0, 0, 0}, {1, 0, 0, 0}},
+    {"NormalizeSSE", NormalizeSSE, {-3e-4f, 0, 0, 0}, {-0.0f, 0, 0, 0}},
+    {"Normalize", Normalize, {3.5e-4f, 0, 0, 0}, {1, 0, 0, 0}},
+    {"NormalizeSSE", NormalizeSSE, {3.5e-4f, 0, 0, 0}, {1, 0, 0, 0}},
+    {"NormalizeSSE", NormalizeSSE, {0, 0, 1e-3f, 0}, {0, 0, 1, 0}},
+    {"NormalizeSSE",
+     NormalizeSSE,
+     {0x1p-12f, 0x1p-12f, 0, 0},
+     {kHalfRoot2, kHalfRoot2, 0, 0}}, // s = 2^-23
+    // A NaN squared length fails the threshold: the factor is 0, not NaN.
+    {"Normalize", Normalize, {1, 0, 0, kNaN}, {kNaN, kNaN, kNaN, kNaN}},
+    {"NormalizeSSE", NormalizeSSE, {1, 0, 0, kNaN}, {0, 0, 0, kNaN}},
+    // The squared length is summed in another order: ((x² + y²) + z²) + w² against
+    // (x² + z²) + (y² + w²).
+    {"Normalize", Normalize, {0.1f, 0.1f, 2, 0}, {0x1.98947p-5f, 0x1.98947p-5f, 0x1.feb98cp-1f, 0}},
+    {"NormalizeSSE",
+     NormalizeSSE,
+     {0.1f, 0.1f, 2, 0},
+     {0x1.98946ep-5f, 0x1.98946ep-5f, 0x1.feb988p-1f, 0}},
+
+    {"Homogenize", Homogenize, {2, 4, 6, 2}, {1, 2, 3, 1}},
+    {"HomogenizeSSE", HomogenizeSSE, {2, 4, 6, 2}, {1, 2, 3, 1}},
+    // Dividing gives exactly 1; multiplying by 1 / 41 falls one unit short.
+    {"Homogenize", Homogenize, {41, 0, 0, 41}, {1, 0, 0, 1}},
+    {"HomogenizeSSE", HomogenizeSSE, {41, 0, 0, 41}, {0.99999994f, 0, 0, 0.99999994f}},
+    {"Homogenize",
+     Homogenize,
+     {1, 2, 3, 0x1.000002p-23f},
+     {0x1.fffffcp+22f, 0x1.fffffcp+23f, 0x1.7ffffep+24f, 1}},
+    // w at or below 2^-23, negative, zero or NaN: unchanged.
+    {"Homogenize", Homogenize, {1, 2, 3, 0}, {1, 2, 3, 0}},
+    {"HomogenizeSSE", HomogenizeSSE, {1, 2, 3, 0}, {1, 2, 3, 0}},
+    {"Homogenize", Homogenize, {1, 2, 3, -2}, {1, 2, 3, -2}},
+    {"HomogenizeSSE", HomogenizeSSE, {1, 2, 3, -2}, {1, 2, 3, -2}},
+    {"Homogenize", Homogenize, {1, 2, 3, 1e-8f}, {1, 2, 3, 1e-8f}},
+    {"HomogenizeSSE", HomogenizeSSE, {1, 2, 3, 0x1p-23f}, {1, 2, 3, 0x1p-23f}},
+    {"Homogenize", Homogenize, {1, 2, 3, kNaN}, {1, 2, 3, kNaN}},
+    {"HomogenizeSSE", HomogenizeSSE, {1, 2, 3, kNaN}, {1, 2, 3, kNaN}},
+
+    {"Transform identity", transformByIdentity, {-0.0f, 2, -3, 1}, {0, 2, -3, 1}},
+    {"TransformSSE identity", transformByIdentitySSE, {-0.0f, 2, -3, 1}, {0, 2, -3, 1}},
+    {"Transform translation", translate, {1, 2, 3, 1}, {6, 8, 10, 1}},
+    {"TransformSSE translation", translateSSE, {1, 2, 3, 1}, {6, 8, 10, 1}},
+    {"Transform counting", transformCounting, {1, 2, 3, 4}, {30, 70, 110, 150}},
+    {"TransformSSE counting", transformCountingSSE, {1, 2, 3, 4}, {30, 70, 110, 150}},
+    // (((0 + 1e20) + 1) - 1e20) + 1 = 1 against (1e20 - 1e20) + (1 + 1) = 2.
+    {"Transform sum", transformSum, {1e20f, 1, -1e20f, 1}, {1, 1, -1e20f, 1}},
+    {"TransformSSE sum", transformSumSSE, {1e20f, 1, -1e20f, 1}, {2, 1, -1e20f, 1}},
+};
+INSTANTIATE_TEST_SUITE_P(VectorBatchTest, BatchRoutineTest, ::testing::ValuesIn(kBatchCases));
+
+TEST(VectorBatchTest, EmptyRangesChangeNothing) {
+    const Routine routines[] = {Normalize,     NormalizeSSE, NormalizeFastSSE, Homogenize,
+                                HomogenizeSSE, translate,    translateSSE};
+    for (Routine routine : routines) {
+        AlignedBatch batch(float4(1, 2, 3, 4));
+        batch.run(routine, 0);
+        for (std::size_t i = 0; i < AlignedBatch::kCapacity; ++i) {
+            EXPECT_TRUE(identicalElements(batch.vectors[i], float4(1, 2, 3, 4)));
+        }
+        EXPECT_TRUE(identicalElements(batch.sentinel(), float4(-7.0f)));
+    }
+}
+
+TEST(VectorBatchTest, NormalizeFastSSEIsAnUnrefinedEstimate) {
+    AlignedBatch batch(float4(3, 0, 4, 0));
+    batch.run(NormalizeFastSSE);
+    const float bound = 1.5f * 0x1p-12f;
+    const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(25.0f)));
+    for (std::size_t i = 0; i < AlignedBatch::kCapacity; ++i) {
+        const float4& v = batch.vectors[i];
+        EXPECT_NEAR(v[0], 0.6f, 0.6f * bound);
+        EXPECT_NEAR(v[2], 0.8f, 0.8f * bound);
+        EXPECT_EQ(v[1], 0.0f);
+        EXPECT_EQ(v[3], 0.0f);
+        // The factor is this processor's estimate itself, with no refinement step.
+        EXPECT_EQ(v[0], 3 * estimate);
+        EXPECT_EQ(v[2], 4 * estimate);
+    }
+    EXPECT_TRUE(identicalElements(batch.sentinel(), float4(-7.0f)));
+
+    AlignedBatch zero(float4(0.0f));
+    zero.run(NormalizeFastSSE, 1);
+    for (float c : zero.vectors[0]) {
+        EXPECT_TRUE(std::isnan(c)); // 0 times the estimate +inf
+    }
+}
+
+TEST(VectorBatchTest, ProcessorOffersSSE2) {
+    EXPECT_TRUE(SupportsSSE());
+}
+
+} // namespace
