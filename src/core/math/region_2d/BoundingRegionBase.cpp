@@ -3,8 +3,6 @@
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRect.h>
 
-#include <new>
-
 namespace VOR {
 
 namespace {
@@ -42,17 +40,11 @@ void* BoundingRegionBase::operator new(std::size_t size) {
 
 void* BoundingRegionBase::operator new(std::size_t size, MemoryType type, const char* file,
                                        int line) {
-    void* memory = ::operator new(size, type, file, line);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
-    return memory;
+    return ::operator new(size, type, file, line);
 }
 
 void BoundingRegionBase::operator delete(void* p) noexcept {
-    if (p != nullptr) {
-        ::operator delete(p, GENERAL_MEMORY, __FILE__, __LINE__);
-    }
+    ::operator delete(p, GENERAL_MEMORY, __FILE__, __LINE__);
 }
 
 void BoundingRegionBase::operator delete(void* p, MemoryType type, const char* file,

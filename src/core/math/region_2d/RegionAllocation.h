@@ -1,6 +1,9 @@
+// How the region classes put their objects into general memory.
 #pragma once
 
 #include <vor/core/memory/VORMemory.h>
+
+#include "core/memory/GeneralMemory.h"
 
 #include <new>
 #include <utility>
@@ -8,18 +11,18 @@
 namespace VOR {
 namespace region_detail {
 
-/// Builds a T in memory from the general allocation path, tagged with `file` and `line`.
-/// Null when the path yields no memory; memory of a constructor that throws goes back.
+/// Builds a T in general memory tagged with `file` and `line`. Null when the allocation yields
+/// no memory; when the constructor throws, the memory is handed back first.
 template <class T, class... Args>
 T* newTagged(const char* file, int line, Args&&... args) {
-    void* memory = ::operator new(sizeof(T), GENERAL_MEMORY, file, line);
+    void* memory = detail::allocateGeneral(sizeof(T), GENERAL_MEMORY, file, line);
     if (memory == nullptr) {
         return nullptr;
     }
     try {
         return ::new (memory) T(std::forward<Args>(args)...);
     } catch (...) {
-        ::operator delete(memory, GENERAL_MEMORY, file, line);
+        detail::releaseGeneral(memory, GENERAL_MEMORY, file, line);
         throw;
     }
 }
