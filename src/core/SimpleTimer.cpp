@@ -6,7 +6,10 @@ namespace VOR {
 namespace Core {
 namespace Util {
 
-SimpleTimer::SimpleTimer() : bStarted_(false), bStopped_(false) {}
+// Zero ticks and "no measurement" until written, so that copies of an unused timer are defined.
+SimpleTimer::SimpleTimer()
+    : nStartTick_(0), nStopTick_(0), nFrequency_(0), dElapsed_(-1.0), bStarted_(false),
+      bStopped_(false) {}
 
 void SimpleTimer::startTimer() {
     nStartTick_ = getTimerTick();

@@ -4,6 +4,8 @@
 
 #include "core/exceptions/ExceptionClone.h"
 
+#include <utility>
+
 namespace VOR {
 
 namespace {
@@ -15,7 +17,7 @@ const char* describe(const boost::shared_ptr<std::exception>& e) {
 } // namespace
 
 SharedException::SharedException(boost::shared_ptr<std::exception> e)
-    : ExceptionBase(describe(e)), pException_(e) {}
+    : ExceptionBase(describe(e)), pException_(std::move(e)) {}
 
 SharedException::SharedException(const SharedException& other) = default;
 

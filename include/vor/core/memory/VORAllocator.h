@@ -143,7 +143,12 @@ VOR_CORE_API std::ostream& operator<<(std::ostream& os, const Vector<float>& v);
 
 } // namespace VOR
 
-// One copy of the code of String and Vector<float>, inside the library, for every module.
+// One copy of the code of String and Vector<float> lives inside the library, exported for every
+// module. GCC for Windows exports only the non-inline members of an explicit instantiation, so a
+// module importing it there would miss the inline ones: on Windows a module outside the library
+// instantiates what it uses itself.
+#if !defined(_WIN32) || defined(vor_core_EXPORTS)
 extern template class VOR_CORE_API
     std::basic_string<char, std::char_traits<char>, VOR::VORAllocator<char>>;
 extern template class VOR_CORE_API std::vector<float, VOR::VORAllocator<float>>;
+#endif
