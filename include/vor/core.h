@@ -31,6 +31,16 @@
 #include <vor/core/math/VectorBatch.h>
 
 // Coordinate spaces.
+#include <vor/core/coordinate_space/CoordinateSpaceUtils.h>
+#include <vor/core/coordinate_space/ExtentInImageSpace.h>
+#include <vor/core/coordinate_space/ExtentInPixelSpace.h>
+#include <vor/core/coordinate_space/ExtentInWorldSpace.h>
+#include <vor/core/coordinate_space/InfiniteExtent.h>
+#include <vor/core/coordinate_space/IntegerCuboid.h>
+#include <vor/core/coordinate_space/IntegerRect.h>
+#include <vor/core/coordinate_space/PositionExtentInImageSpace.h>
+#include <vor/core/coordinate_space/PositionExtentInPixelSpace.h>
+#include <vor/core/coordinate_space/PositionExtentInWorldSpace.h>
 
 // Regions.
 #include <vor/core/math/region_2d/BoundingRegionBase.h>

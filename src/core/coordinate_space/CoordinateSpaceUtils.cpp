@@ -1,0 +1,94 @@
+#include <vor/core/coordinate_space/CoordinateSpaceUtils.h>
+
+#include <vor/core/exceptions/ParameterException.h>
+
+#include <cmath>
+
+namespace VOR {
+
+namespace {
+
+/// Refuses a pixel width or height that is zero, negative or NaN.
+void checkPixelSide(float side) {
+    if (!(side > 0.0f))
+        throw ParameterException(__FILE__, __LINE__,
+                                 "Can't convert to IntegerRect with negative PixelExtent");
+}
+
+/// A rounded quotient as a pixel coordinate; NaN and values outside `int` have none.
+int toPixelCoordinate(float rounded) {
+    if (!(rounded >= -2147483648.0f && rounded < 2147483648.0f))
+        throw ParameterException(
+            __FILE__, __LINE__,
+            "Can't convert to IntegerRect with a pixel coordinate that is NaN or outside int");
+    return static_cast<int>(rounded);
+}
+
+/// The pixel corner of a world point, x before y, each quotient rounded by `round`.
+int2 toPixelCorner(const PositionInWorldSpace& p, float w, float h, float (*round)(float)) {
+    const int x = toPixelCoordinate(round(p.x() / w));
+    const int y = toPixelCoordinate(round(p.y() / h));
+    return int2(x, y);
+}
+
+float floorOf(float v) {
+    return std::floor(v);
+}
+float ceilOf(float v) {
+    return std::ceil(v);
+}
+
+} // namespace
+
+PositionInWorldSpace pixelToWorldSpace(const PositionInPixelSpace& position,
+                                       const PixelExtentInWorldSpace& pixel) {
+    const float h = pixel.height();
+    const float w = pixel.width();
+    return PositionInWorldSpace(w * static_cast<float>(position.x()),
+                                h * static_cast<float>(position.y()));
+}
+
+ExtentInWorldSpace pixelToWorldSpace(const ExtentInPixelSpace& extent,
+                                     const PixelExtentInWorldSpace& pixel) {
+    if (extent.isInfinite())
+        return ExtentInWorldSpace(eInfinite);
+    const int height = extent.height();
+    const int width = extent.width();
+    const float h = pixel.height();
+    const float w = pixel.width();
+    return ExtentInWorldSpace(w * static_cast<float>(width), h * static_cast<float>(height));
+}
+
+PositionExtentInWorldSpace pixelToWorldSpace(const PositionExtentInPixelSpace& rect,
+                                             const PixelExtentInWorldSpace& pixel) {
+    const PositionInWorldSpace position = pixelToWorldSpace(rect.position(), pixel);
+    return PositionExtentInWorldSpace(position, pixelToWorldSpace(rect.extent(), pixel));
+}
+
+PositionExtentInPixelSpace worldToPixelSpace(const PositionExtentInWorldSpace& rect,
+                                             const PixelExtentInWorldSpace& pixel) {
+    const float w = pixel.width();
+    checkPixelSide(w);
+    const float h = pixel.height();
+    checkPixelSide(h);
+
+    const int2 low = toPixelCorner(rect.position(), w, h, floorOf);
+    const ExtentInWorldSpace& extent = rect.extent();
+    if (extent.isInfinite())
+        return PositionExtentInPixelSpace(PositionInPixelSpace(low), ExtentInPixelSpace(eInfinite));
+    if (!extent.isDefined())
+        return PositionExtentInPixelSpace(PositionInPixelSpace(low), ExtentInPixelSpace());
+    // int2 subtraction wraps, so a covering rectangle wider than INT_MAX pixels wraps around.
+    const int2 high = toPixelCorner(rect.bottomRightPosition(), w, h, ceilOf);
+    return PositionExtentInPixelSpace(PositionInPixelSpace(low), ExtentInPixelSpace(high - low));
+}
+
+PositionExtentInWorldSpace scale(const PositionExtentInWorldSpace& rect, float sx, float sy) {
+    const float height = rect.extent().height();
+    const float width = rect.extent().width();
+    const ExtentInWorldSpace extent(width * sx, height * sy);
+    const PositionInWorldSpace position(rect.position().x() * sx, rect.position().y() * sy);
+    return PositionExtentInWorldSpace(position, extent);
+}
+
+} // namespace VOR

@@ -1,0 +1,210 @@
+// Conversions between pixel and world space, and scaling of world rectangles.
+#include <vor/core/coordinate_space/CoordinateSpaceUtils.h>
+
+#include "CoordinateSpaceTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace VOR;
+using vor::test::failsWith;
+using vor::test::kPixelUnit;
+using vor::test::kUtilsUnit;
+using vor::test::kWorldUnit;
+using vor::test::textOf;
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const char* const kNotPositive = "Can't convert to IntegerRect with negative PixelExtent";
+const char* const kOutOfRange =
+    "Can't convert to IntegerRect with a pixel coordinate that is NaN or outside int";
+
+PositionExtentInWorldSpace worldRect(float x, float y, float w, float h) {
+    return PositionExtentInWorldSpace(PositionInWorldSpace(x, y), ExtentInWorldSpace(w, h));
+}
+PositionExtentInPixelSpace pixelRect(int x, int y, const ExtentInPixelSpace& e) {
+    return PositionExtentInPixelSpace(PositionInPixelSpace(x, y), e);
+}
+PositionExtentInPixelSpace pixelRect(int x, int y, int w, int h) {
+    return pixelRect(x, y, ExtentInPixelSpace(w, h));
+}
+float above(float v) {
+    return std::nextafter(v, std::numeric_limits<float>::infinity());
+}
+float below(float v) {
+    return std::nextafter(v, -std::numeric_limits<float>::infinity());
+}
+
+// --- worldToPixelSpace: outward rounding -----------------------------------------------------
+
+struct RoundingCase {
+    const char* name;
+    PositionExtentInWorldSpace world;
+    PixelExtentInWorldSpace pixel;
+    PositionExtentInPixelSpace expected;
+};
+
+const RoundingCase kRoundingCases[] = {
+    {"UnitPixels", worldRect(0.5f, 0.5f, 1, 1), {1, 1}, pixelRect(0, 0, 2, 2)},
+    {"HalfPixels", worldRect(0.5f, 0.5f, 1, 1), {0.5f, 0.5f}, pixelRect(1, 1, 2, 2)},
+    {"NonSquarePixels", worldRect(1, 1, 4, 4), {2, 0.5f}, pixelRect(0, 2, 3, 8)},
+    {"NegativeFloorsDown", worldRect(-0.5f, 0, 1, 1), {1, 1}, pixelRect(-1, 0, 2, 1)},
+    {"NegativeExactBoundary", worldRect(-2, -3, 1, 1), {1, 1}, pixelRect(-2, -3, 1, 1)},
+    {"NegativeHairPast", worldRect(below(-2), -3, 1, 1), {1, 1}, pixelRect(-3, -3, 2, 1)},
+    {"ExactBoundariesStay", worldRect(2, 3, 0, 0), {1, 1}, pixelRect(2, 3, 0, 0)},
+    {"PointInsideAPixel", worldRect(2.5f, 3.5f, 0, 0), {1, 1}, pixelRect(2, 3, 1, 1)},
+    {"HairPastTheLowCorner", worldRect(above(2), 0, 0, 0), {1, 1}, pixelRect(2, 0, 1, 0)},
+    {"HairBeforeTheLowCorner", worldRect(below(2), 0, 0, 0), {1, 1}, pixelRect(1, 0, 1, 0)},
+    {"HairPastTheHighCorner", worldRect(0, 0, above(4), 1), {1, 1}, pixelRect(0, 0, 5, 1)},
+    // 0.7f / 0.1f and 0.3f / 0.1f round to 7 and 3 in single precision (not in double).
+    {"SinglePrecisionQuotients", worldRect(0.7f, 0, 0, 0.3f), {0.1f, 0.1f}, pixelRect(7, 0, 0, 3)},
+    {"IntMinIsReachable", worldRect(-2147483648.0f, 0, 0, 0), {1, 1}, pixelRect(INT_MIN, 0, 0, 0)},
+    // A covering width beyond INT_MAX wraps around: 4e9 - 2^32.
+    {"WideExtentWraps",
+     worldRect(-2e9f, 0, 4e9f, 1),
+     {1, 1},
+     pixelRect(-2000000000, 0, -294967296, 1)},
+    {"InfiniteKeepsTheFlooredPosition",
+     PositionExtentInWorldSpace(PositionInWorldSpace(-0.5f, 1.5f), ExtentInWorldSpace(eInfinite)),
+     {1, 1},
+     pixelRect(-1, 1, ExtentInPixelSpace(eInfinite))},
+    {"UndefinedKeepsTheFlooredPosition",
+     PositionExtentInWorldSpace(PositionInWorldSpace(2.5f, -1.5f), ExtentInWorldSpace()),
+     {1, 1},
+     pixelRect(2, -2, ExtentInPixelSpace())},
+};
+
+class WorldToPixel : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(WorldToPixel, RoundsOutward) {
+    const RoundingCase& c = GetParam();
+    const PositionExtentInPixelSpace r = worldToPixelSpace(c.world, c.pixel);
+    EXPECT_EQ(r, c.expected) << textOf(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixel, ::testing::ValuesIn(kRoundingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- worldToPixelSpace: refusals -------------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    PositionExtentInWorldSpace world;
+    PixelExtentInWorldSpace pixel;
+    const char* message;
+};
+
+const RefusalCase kRefusalCases[] = {
+    {"ZeroWidth", worldRect(0, 0, 1, 1), {0, 1}, kNotPositive},
+    {"ZeroHeight", worldRect(0, 0, 1, 1), {1, 0}, kNotPositive},
+    {"NegativeZeroWidth", worldRect(0, 0, 1, 1), {-0.0f, 1}, kNotPositive},
+    {"DefaultPixel", worldRect(0, 0, 1, 1), {}, kNotPositive},
+    {"PixelCheckedEvenForInfinite",
+     PositionExtentInWorldSpace(PositionInWorldSpace(), ExtentInWorldSpace(eInfinite)),
+     {0, 0},
+     kNotPositive},
+    {"NaNPosition", worldRect(kNaN, 0, 1, 1), {1, 1}, kOutOfRange},
+    {"NaNPositionOfAnUndefinedRect",
+     PositionExtentInWorldSpace(PositionInWorldSpace(0, kNaN), ExtentInWorldSpace()),
+     {1, 1},
+     kOutOfRange},
+    {"PositionBeyondIntMax", worldRect(2147483648.0f, 0, 1, 1), {1, 1}, kOutOfRange},
+    {"PositionBelowIntMin", worldRect(0, below(-2147483648.0f), 1, 1), {1, 1}, kOutOfRange},
+    {"QuotientBeyondIntMax", worldRect(1e30f, 0, 1, 1), {1e-10f, 1}, kOutOfRange},
+    {"CornerBeyondIntMax", worldRect(0, 0, 1, 3e9f), {1, 1}, kOutOfRange},
+};
+
+class WorldToPixelRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(WorldToPixelRefusal, ThrowsParameterException) {
+    const RefusalCase& c = GetParam();
+    EXPECT_TRUE(failsWith<ParameterException>([&] { worldToPixelSpace(c.world, c.pixel); },
+                                              kUtilsUnit, c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixelRefusal, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WorldToPixelRefusal, UndefinedPixelIsAnInternalFailure) {
+    EXPECT_TRUE(failsWith<InternalException>(
+        [] {
+            worldToPixelSpace(worldRect(0, 0, 1, 1), PixelExtentInWorldSpace(ExtentInWorldSpace()));
+        },
+        kWorldUnit, "isDefined()"));
+}
+
+// --- pixelToWorldSpace -----------------------------------------------------------------------
+
+TEST(PixelToWorld, PositionIsTheScaledCorner) {
+    EXPECT_EQ(pixelToWorldSpace(PositionInPixelSpace(3, -2), PixelExtentInWorldSpace(0.5f, 2)),
+              PositionInWorldSpace(1.5f, -4));
+    EXPECT_EQ(pixelToWorldSpace(PositionInPixelSpace(3, -2), PixelExtentInWorldSpace()),
+              PositionInWorldSpace(0, 0));
+    EXPECT_TRUE(failsWith<InternalException>(
+        [] {
+            pixelToWorldSpace(PositionInPixelSpace(1, 1),
+                              PixelExtentInWorldSpace(ExtentInWorldSpace()));
+        },
+        kWorldUnit, "isDefined()"));
+}
+
+TEST(PixelToWorld, ExtentKeepsInfiniteAndRefusesUndefined) {
+    const PixelExtentInWorldSpace undefinedPixel{ExtentInWorldSpace()};
+    EXPECT_EQ(pixelToWorldSpace(ExtentInPixelSpace(4, 6), PixelExtentInWorldSpace(0.5f, 2)),
+              ExtentInWorldSpace(2, 12));
+    EXPECT_TRUE(pixelToWorldSpace(ExtentInPixelSpace(eInfinite), undefinedPixel).isInfinite());
+    EXPECT_TRUE(failsWith<InternalException>(
+        [] { pixelToWorldSpace(ExtentInPixelSpace(), PixelExtentInWorldSpace(1, 1)); }, kPixelUnit,
+        "isDefined()"));
+    EXPECT_TRUE(failsWith<InternalException>(
+        [&] { pixelToWorldSpace(ExtentInPixelSpace(1, 1), undefinedPixel); }, kWorldUnit,
+        "isDefined()"));
+    EXPECT_TRUE(failsWith<ParameterException>(
+        [] { pixelToWorldSpace(ExtentInPixelSpace(-1, 2), PixelExtentInWorldSpace(1, 1)); },
+        kWorldUnit, "width >= 0.0"));
+    EXPECT_TRUE(failsWith<ParameterException>(
+        [] { pixelToWorldSpace(ExtentInPixelSpace(1, -2), PixelExtentInWorldSpace(1, 1)); },
+        kWorldUnit, "height >= 0.0"));
+}
+
+TEST(PixelToWorld, RectangleConvertsPositionThenExtent) {
+    const PixelExtentInWorldSpace half(0.5f, 0.5f);
+    EXPECT_EQ(pixelToWorldSpace(pixelRect(1, 2, 3, 4), half), worldRect(0.5f, 1, 1.5f, 2));
+    EXPECT_EQ(
+        pixelToWorldSpace(pixelRect(2, -2, ExtentInPixelSpace(eInfinite)), half),
+        PositionExtentInWorldSpace(PositionInWorldSpace(1, -1), ExtentInWorldSpace(eInfinite)));
+    EXPECT_TRUE(failsWith<InternalException>(
+        [&] { pixelToWorldSpace(pixelRect(0, 0, ExtentInPixelSpace()), half); }, kPixelUnit,
+        "isDefined()"));
+    // With neither defined, the position's pixel size is read first.
+    EXPECT_TRUE(failsWith<InternalException>(
+        [] {
+            pixelToWorldSpace(pixelRect(0, 0, ExtentInPixelSpace()),
+                              PixelExtentInWorldSpace(ExtentInWorldSpace()));
+        },
+        kWorldUnit, "isDefined()"));
+}
+
+TEST(PixelToWorld, RoundTripsThroughWorldToPixel) {
+    const PixelExtentInWorldSpace pixel(0.25f, 0.5f);
+    const PositionExtentInPixelSpace r = pixelRect(-3, 7, 5, 2);
+    EXPECT_EQ(worldToPixelSpace(pixelToWorldSpace(r, pixel), pixel), r);
+}
+
+// --- scale -----------------------------------------------------------------------------------
+
+TEST(Scale, ScalesAboutTheOrigin) {
+    EXPECT_EQ(scale(worldRect(1, 2, 3, 4), 2, 0.5f), worldRect(2, 1, 6, 2));
+    EXPECT_EQ(scale(worldRect(1, 1, 0, 2), -1, 1), worldRect(-1, 1, 0, 2))
+        << "a negative factor on a zero size gives -0, which passes";
+    EXPECT_TRUE(failsWith<ParameterException>([] { scale(worldRect(1, 2, 3, 4), -1, 1); },
+                                              kWorldUnit, "width >= 0.0"));
+    EXPECT_TRUE(failsWith<ParameterException>([] { scale(worldRect(1, 2, 3, 4), 1, kNaN); },
+                                              kWorldUnit, "height >= 0.0"));
+    for (const ExtentInWorldSpace& e : {ExtentInWorldSpace(), ExtentInWorldSpace(eInfinite)})
+        EXPECT_TRUE(failsWith<InternalException>(
+            [&] { scale(PositionExtentInWorldSpace(e), 2, 2); }, kWorldUnit, "isDefined()"));
+}
+
+} // namespace

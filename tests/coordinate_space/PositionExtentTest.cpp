@@ -1,0 +1,306 @@
+// Placed rectangles: containment, union, intersection and outset in world space; storing,
+// shifting and printing in pixel and image space.
+#include <vor/core/coordinate_space/PositionExtentInImageSpace.h>
+#include <vor/core/coordinate_space/PositionExtentInPixelSpace.h>
+#include <vor/core/coordinate_space/PositionExtentInWorldSpace.h>
+
+#include "CoordinateSpaceTestSupport.h"
+
+#include <limits>
+
+using namespace VOR;
+using vor::test::failsWith;
+using vor::test::kWorldUnit;
+using vor::test::textOf;
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+PositionExtentInWorldSpace rect(float x, float y, float w, float h) {
+    return PositionExtentInWorldSpace(PositionInWorldSpace(x, y), ExtentInWorldSpace(w, h));
+}
+PositionExtentInWorldSpace infinite(float x = 0, float y = 0) {
+    return PositionExtentInWorldSpace(PositionInWorldSpace(x, y), ExtentInWorldSpace(eInfinite));
+}
+PositionExtentInWorldSpace undefined(float x = 0, float y = 0) {
+    return PositionExtentInWorldSpace(PositionInWorldSpace(x, y), ExtentInWorldSpace());
+}
+
+// --- Construction, access and text -----------------------------------------------------------
+
+TEST(WorldRect, DefaultIsUndefinedAtTheOrigin) {
+    const PositionExtentInWorldSpace r;
+    EXPECT_EQ(r.position(), PositionInWorldSpace(0, 0));
+    EXPECT_FALSE(r.extent().isDefined());
+    EXPECT_FALSE(r.isInfinite());
+    EXPECT_FALSE(r.contains(PositionInWorldSpace(0, 0)));
+    EXPECT_EQ(textOf(r), "(0, 0), undefined");
+    EXPECT_EQ(textOf(infinite(1, 2)), "(1, 2), infinite");
+    EXPECT_EQ(textOf(rect(1, 2, 3, 4)), "(1, 2), (3, 4)");
+}
+
+TEST(WorldRect, CornerConstructorValidates) {
+    const PositionExtentInWorldSpace r(PositionInWorldSpace(1, 2), PositionInWorldSpace(4, 6));
+    EXPECT_EQ(r, rect(1, 2, 3, 4));
+    EXPECT_EQ(r.bottomRightPosition(), PositionInWorldSpace(4, 6));
+    EXPECT_TRUE(failsWith<ParameterException>(
+        [] { PositionExtentInWorldSpace(PositionInWorldSpace(5, 5), PositionInWorldSpace(4, 9)); },
+        kWorldUnit, "width >= 0.0"));
+    EXPECT_TRUE(failsWith<ParameterException>(
+        [] { PositionExtentInWorldSpace(PositionInWorldSpace(5, 5), PositionInWorldSpace(6, 4)); },
+        kWorldUnit, "height >= 0.0"));
+    EXPECT_EQ(PositionExtentInWorldSpace(ExtentInWorldSpace(3, 4)), rect(0, 0, 3, 4));
+}
+
+TEST(WorldRect, BottomRightNeedsADefinedExtent) {
+    EXPECT_TRUE(failsWith<InternalException>([] { infinite().bottomRightPosition(); }, kWorldUnit,
+                                             "isDefined()"));
+    EXPECT_TRUE(failsWith<InternalException>([] { undefined().bottomRightPosition(); }, kWorldUnit,
+                                             "isDefined()"));
+}
+
+TEST(WorldRect, ShiftingMovesOnlyThePosition) {
+    PositionExtentInWorldSpace r = infinite(1, 2);
+    r += PositionInWorldSpace(1, 1);
+    EXPECT_EQ(r, infinite(2, 3));
+    r -= PositionInWorldSpace(2, 3);
+    EXPECT_EQ(r, infinite(0, 0));
+    r.translate(float2(-1, 5));
+    EXPECT_EQ(r, infinite(-1, 5));
+    EXPECT_EQ(rect(1, 2, 3, 4) + PositionInWorldSpace(1, 1), rect(2, 3, 3, 4));
+    EXPECT_EQ(rect(1, 2, 3, 4) - PositionInWorldSpace(1, 1), rect(0, 1, 3, 4));
+}
+
+TEST(WorldRect, EqualityComparesPositionAndExtentState) {
+    EXPECT_EQ(infinite(1, 1), infinite(1, 1));
+    EXPECT_NE(infinite(1, 1), infinite(1, 2));
+    EXPECT_NE(undefined(), rect(0, 0, 0, 0));
+    EXPECT_NE(rect(0, 0, 1, 1), rect(0, 0, 1, 2));
+}
+
+// --- contains --------------------------------------------------------------------------------
+
+struct PointCase {
+    const char* name;
+    PositionExtentInWorldSpace r;
+    PositionInWorldSpace p;
+    bool bContained;
+};
+
+const PointCase kPointCases[] = {
+    {"InfiniteContainsNaN", infinite(5, 5), PositionInWorldSpace(kNaN, kNaN), true},
+    {"UndefinedContainsNothing", undefined(), PositionInWorldSpace(0, 0), false},
+    {"Inside", rect(0, 0, 10, 10), PositionInWorldSpace(5, 5), true},
+    {"TopLeftCorner", rect(0, 0, 10, 10), PositionInWorldSpace(0, 0), true},
+    {"BottomRightCorner", rect(0, 0, 10, 10), PositionInWorldSpace(10, 10), true},
+    {"RightOfIt", rect(0, 0, 10, 10), PositionInWorldSpace(10.5f, 0), false},
+    {"LeftOfIt", rect(0, 0, 10, 10), PositionInWorldSpace(-0.5f, 0), false},
+    {"AboveIt", rect(0, 0, 10, 10), PositionInWorldSpace(5, -0.5f), false},
+    {"BelowIt", rect(0, 0, 10, 10), PositionInWorldSpace(5, 10.5f), false},
+    {"NaNCoordinate", rect(0, 0, 10, 10), PositionInWorldSpace(5, kNaN), false},
+    {"ZeroSizeContainsItsPoint", rect(2, 3, 0, 0), PositionInWorldSpace(2, 3), true},
+};
+
+class WorldRectContainsPoint : public ::testing::TestWithParam<PointCase> {};
+
+TEST_P(WorldRectContainsPoint, Answers) {
+    EXPECT_EQ(GetParam().r.contains(GetParam().p), GetParam().bContained);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectContainsPoint, ::testing::ValuesIn(kPointCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class Outcome { False, True, NotDefined };
+
+struct RectCase {
+    const char* name;
+    PositionExtentInWorldSpace r;
+    PositionExtentInWorldSpace other;
+    Outcome outcome;
+};
+
+const RectCase kRectCases[] = {
+    {"InfiniteContainsUndefined", infinite(), undefined(), Outcome::True},
+    {"InfiniteContainsInfinite", infinite(), infinite(50, 50), Outcome::True},
+    {"UndefinedContainsNotInfinite", undefined(), infinite(), Outcome::False},
+    {"UndefinedContainsNotAPoint", undefined(), rect(0, 0, 0, 0), Outcome::False},
+    {"Inside", rect(0, 0, 10, 10), rect(2, 2, 3, 3), Outcome::True},
+    {"Itself", rect(0, 0, 10, 10), rect(0, 0, 10, 10), Outcome::True},
+    {"SticksOutRight", rect(0, 0, 10, 10), rect(8, 2, 3, 3), Outcome::False},
+    {"StartsOutside", rect(0, 0, 10, 10), rect(-1, 2, 3, 3), Outcome::False},
+    {"InfinitePlacedOutside", rect(0, 0, 10, 10), infinite(20, 20), Outcome::False},
+    {"UndefinedPlacedOutside", rect(0, 0, 10, 10), undefined(-1, 0), Outcome::False},
+    {"InfinitePlacedInside", rect(0, 0, 10, 10), infinite(5, 5), Outcome::NotDefined},
+    {"UndefinedPlacedInside", rect(0, 0, 10, 10), undefined(5, 5), Outcome::NotDefined},
+};
+
+class WorldRectContainsRect : public ::testing::TestWithParam<RectCase> {};
+
+TEST_P(WorldRectContainsRect, Answers) {
+    const RectCase& c = GetParam();
+    if (c.outcome == Outcome::NotDefined)
+        EXPECT_TRUE(failsWith<InternalException>([&] { c.r.contains(c.other); }, kWorldUnit,
+                                                 "isDefined()"));
+    else
+        EXPECT_EQ(c.r.contains(c.other), c.outcome == Outcome::True);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectContainsRect, ::testing::ValuesIn(kRectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- include, intersect and outset -----------------------------------------------------------
+
+/// One set operation on `before`; `expected` is its result, or, when `message` is set, the
+/// operation throws that ParameterException and leaves `before` as it was.
+struct SetCase {
+    const char* name;
+    PositionExtentInWorldSpace before;
+    PositionExtentInWorldSpace other;
+    PositionExtentInWorldSpace expected;
+    const char* message;
+};
+
+/// Applies `op` and checks its result or its refusal.
+template <class Op>
+void checkSetCase(const SetCase& c, Op op) {
+    PositionExtentInWorldSpace r = c.before;
+    if (c.message == nullptr) {
+        op(r);
+        EXPECT_EQ(r, c.expected) << textOf(r);
+        return;
+    }
+    EXPECT_TRUE(failsWith<ParameterException>([&] { op(r); }, kWorldUnit, c.message));
+    EXPECT_EQ(textOf(r), textOf(c.before)) << "unchanged, NaN included";
+}
+
+std::string caseName(const ::testing::TestParamInfo<SetCase>& info) {
+    return info.param.name;
+}
+
+const SetCase kIncludeCases[] = {
+    {"InfiniteWinsWithItsPosition", rect(0, 0, 1, 1), infinite(7, 8), infinite(7, 8), nullptr},
+    {"InfiniteOverUndefined", undefined(3, 3), infinite(7, 8), infinite(7, 8), nullptr},
+    {"InfiniteStaysInfinite", infinite(1, 2), rect(5, 5, 1, 1), infinite(1, 2), nullptr},
+    {"InfiniteIgnoresUndefined", infinite(1, 2), undefined(5, 5), infinite(1, 2), nullptr},
+    {"UndefinedChangesNothing", rect(0, 0, 1, 1), undefined(5, 5), rect(0, 0, 1, 1), nullptr},
+    {"UndefinedTakesTheOther", undefined(9, 9), rect(2, 3, 4, 5), rect(2, 3, 4, 5), nullptr},
+    {"UndefinedWithUndefined", undefined(9, 9), undefined(1, 1), undefined(9, 9), nullptr},
+    {"Union", rect(0, 0, 2, 2), rect(5, -1, 1, 1), rect(0, -1, 6, 3), nullptr},
+    {"UnionContained", rect(0, 0, 10, 10), rect(2, 2, 1, 1), rect(0, 0, 10, 10), nullptr},
+    {"UnionContaining", rect(2, 2, 1, 1), rect(0, 0, 10, 10), rect(0, 0, 10, 10), nullptr},
+    {"NaNOfTheOtherIsIgnored", rect(0, 0, 2, 2), rect(kNaN, 1, 1, 3), rect(0, 0, 2, 4), nullptr},
+    {"NaNOfThisIsRefused", rect(kNaN, 0, 2, 2), rect(0, 0, 1, 1), {}, "width >= 0.0"},
+    {"NaNHeightOfThisIsRefused", rect(0, kNaN, 2, 2), rect(0, 0, 1, 1), {}, "height >= 0.0"},
+};
+
+class WorldRectInclude : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(WorldRectInclude, FollowsTheCaseOrder) {
+    checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) { r.include(GetParam().other); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectInclude, ::testing::ValuesIn(kIncludeCases), caseName);
+
+const SetCase kIntersectCases[] = {
+    {"InfiniteOtherChangesNothing", rect(0, 0, 1, 1), infinite(7, 8), rect(0, 0, 1, 1), nullptr},
+    {"InfiniteOtherKeepsUndefined", undefined(3, 3), infinite(7, 8), undefined(3, 3), nullptr},
+    {"InfiniteBecomesTheOther", infinite(1, 2), rect(5, 5, 1, 1), rect(5, 5, 1, 1), nullptr},
+    {"InfiniteBecomesUndefined", infinite(1, 2), undefined(5, 5), undefined(5, 5), nullptr},
+    {"UndefinedOtherIsCopied", rect(0, 0, 1, 1), undefined(5, 6), undefined(5, 6), nullptr},
+    {"UndefinedStays", undefined(9, 9), rect(2, 3, 4, 5), undefined(9, 9), nullptr},
+    {"Overlap", rect(0, 0, 10, 10), rect(5, -5, 10, 10), rect(5, 0, 5, 5), nullptr},
+    {"Contained", rect(0, 0, 10, 10), rect(2, 2, 1, 1), rect(2, 2, 1, 1), nullptr},
+    {"TouchingGivesZeroWidth", rect(0, 0, 10, 10), rect(10, 0, 5, 5), rect(10, 0, 0, 5), nullptr},
+    {"TouchingCornersGiveAPoint", rect(0, 0, 10, 10), rect(10, 10, 5, 5), rect(10, 10, 0, 0),
+     nullptr},
+    {"DisjointInX", rect(0, 0, 10, 10), rect(11, 0, 5, 5), undefined(0, 0), nullptr},
+    {"DisjointInY", rect(3, 3, 10, 10), rect(3, -6, 5, 5), undefined(0, 0), nullptr},
+    {"NaNOfTheOtherIsIgnored", rect(0, 0, 2, 2), rect(kNaN, 1, 1, 3), rect(0, 1, 2, 1), nullptr},
+    {"NaNOfThisIsRefused", rect(kNaN, 0, 2, 2), rect(0, 0, 1, 1), {}, "width >= 0.0"},
+};
+
+class WorldRectIntersect : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(WorldRectIntersect, FollowsTheCaseOrder) {
+    checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) { r.intersect(GetParam().other); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectIntersect, ::testing::ValuesIn(kIntersectCases), caseName);
+
+/// Outset by the other rectangle's position, used as the vector.
+const SetCase kOutsetCases[] = {
+    {"Grows", rect(0, 0, 2, 2), undefined(1, 1), rect(-1, -1, 4, 4), nullptr},
+    {"ShrinksToZero", rect(0, 0, 2, 2), undefined(-1, -1), rect(1, 1, 0, 0), nullptr},
+    {"ShrinksTooFarInX", rect(0, 0, 2, 2), undefined(-2, -2), {}, "width >= 0.0"},
+    {"ShrinksTooFarInY", rect(0, 0, 2, 2), undefined(0, -2), {}, "height >= 0.0"},
+    {"NaNIsRefused", rect(0, 0, 2, 2), undefined(kNaN, 0), {}, "width >= 0.0"},
+    {"InfiniteStays", infinite(1, 1), undefined(1, 1), infinite(1, 1), nullptr},
+    {"UndefinedStays", undefined(1, 1), undefined(1, 1), undefined(1, 1), nullptr},
+};
+
+class WorldRectOutset : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(WorldRectOutset, GrowsDefinedRectangles) {
+    checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) {
+        r.outset(GetParam().other.position().positionAsFloat2());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectOutset, ::testing::ValuesIn(kOutsetCases), caseName);
+
+TEST(WorldRectIncludePoint, GrowsToCoverThePoint) {
+    PositionExtentInWorldSpace r;
+    r.include(PositionInWorldSpace(3, 4));
+    EXPECT_EQ(r, rect(3, 4, 0, 0)) << "an undefined rectangle becomes the point";
+    EXPECT_TRUE(r.contains(PositionInWorldSpace(3, 4)));
+
+    r.include(PositionInWorldSpace(1, 6));
+    EXPECT_EQ(r, rect(1, 4, 2, 2));
+    r.include(PositionInWorldSpace(2, 5));
+    EXPECT_EQ(r, rect(1, 4, 2, 2)) << "a point inside changes nothing";
+    r.include(PositionInWorldSpace(kNaN, 10));
+    EXPECT_EQ(r, rect(1, 4, 2, 6)) << "a NaN coordinate is ignored";
+
+    PositionExtentInWorldSpace everywhere = infinite(1, 2);
+    everywhere.include(PositionInWorldSpace(100, 100));
+    EXPECT_EQ(everywhere, infinite(1, 2));
+
+    PositionExtentInWorldSpace broken = rect(kNaN, 0, 1, 1);
+    EXPECT_TRUE(failsWith<ParameterException>([&] { broken.include(PositionInWorldSpace(0, 0)); },
+                                              kWorldUnit, "width >= 0.0"));
+}
+
+// --- Pixel and image rectangles --------------------------------------------------------------
+
+TEST(PixelRect, DefaultHasADefinedZeroExtent) {
+    const PositionExtentInPixelSpace r;
+    EXPECT_TRUE(r.extent().isDefined());
+    EXPECT_EQ(r, PositionExtentInPixelSpace(ExtentInPixelSpace(0, 0)));
+    EXPECT_EQ(textOf(r), "(0, 0), (0, 0)");
+    EXPECT_EQ(textOf(PositionExtentInPixelSpace(ExtentInPixelSpace(eInfinite))),
+              "(0, 0), infinite");
+}
+
+TEST(PixelRect, ShiftsAndCompares) {
+    const PositionExtentInPixelSpace r(PositionInPixelSpace(1, 2), ExtentInPixelSpace(3, 4));
+    EXPECT_EQ(r + PositionInPixelSpace(1, -1),
+              PositionExtentInPixelSpace(PositionInPixelSpace(2, 1), ExtentInPixelSpace(3, 4)));
+    EXPECT_EQ(r - PositionInPixelSpace(1, 2), PositionExtentInPixelSpace(ExtentInPixelSpace(3, 4)));
+    PositionExtentInPixelSpace moved = r;
+    moved += PositionInPixelSpace(5, 5);
+    moved -= PositionInPixelSpace(5, 5);
+    EXPECT_EQ(moved, r);
+    EXPECT_NE(r, PositionExtentInPixelSpace(PositionInPixelSpace(1, 2), ExtentInPixelSpace()));
+    EXPECT_NE(r, PositionExtentInPixelSpace(ExtentInPixelSpace(3, 4)));
+}
+
+TEST(ImageRect, StoresAndPrints) {
+    EXPECT_EQ(textOf(PositionExtentInImageSpace()), "(0, 0), (0, 0)");
+    const PositionExtentInImageSpace r(PositionInImageSpace(1, -2), ExtentInImageSpace(3, 4));
+    EXPECT_EQ(r.position().position(), int2(1, -2));
+    EXPECT_EQ(r.extent().extent(), int2(3, 4));
+    EXPECT_EQ(textOf(r), "(1, -2), (3, 4)");
+}
+
+} // namespace
