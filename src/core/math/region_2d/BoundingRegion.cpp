@@ -9,8 +9,8 @@ namespace VOR {
 
 namespace {
 
-/// A new rectangle for a region to own. Running out of memory throws: a copy must never come
-/// out silently empty.
+/// A new rectangle for a region value to own. Running out of memory throws: a value must never
+/// come out silently empty.
 BoundingRegionBase* newOwnedRect(const BoundingRect& rect) {
     BoundingRegionBase* owned = region_detail::newTagged<BoundingRect>(__FILE__, __LINE__, rect);
     if (owned == nullptr) {
@@ -58,6 +58,7 @@ BoundingRegion& BoundingRegion::operator=(const BoundingRegion& other) {
 }
 
 BoundingRegion* BoundingRegion::clone() const {
+    // Unlike a copy, a clone reports missing memory as null, whichever allocation lacks it.
     std::unique_ptr<BoundingRegionBase> region(pRegion_ ? pRegion_->clone() : nullptr);
     if (pRegion_ != nullptr && region == nullptr) {
         return nullptr;
