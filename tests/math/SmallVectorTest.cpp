@@ -83,6 +83,18 @@ static_assert(std::is_trivially_copyable_v<float4> && std::is_trivially_copyable
 static_assert(!std::is_convertible_v<float, float2> && std::is_constructible_v<float2, float>);
 static_assert(!std::is_constructible_v<float3, float, float> &&
               !std::is_constructible_v<float2, int2>);
+// The N values are of the component type: a braced list that narrows is refused.
+template <typename T, typename A, typename B, typename = void>
+struct BracedFromTwo : std::false_type {};
+template <typename T, typename A, typename B>
+struct BracedFromTwo<T, A, B, std::void_t<decltype(T{std::declval<A>(), std::declval<B>()})>>
+    : std::true_type {};
+static_assert(BracedFromTwo<float2, float, float>::value &&
+              BracedFromTwo<size2, unsigned, std::size_t>::value);
+static_assert(!BracedFromTwo<int2, double, int>::value && !BracedFromTwo<size2, int, int>::value &&
+              !BracedFromTwo<float2, double, float>::value);
+static_assert(!std::is_constructible_v<int3, int, int> &&
+              !std::is_constructible_v<int2, int, int, int>);
 static_assert(float2::dimension == 2 && int3::dimension == 3 && size4::dimension == 4 &&
               bool2::dimension == 2);
 

@@ -82,11 +82,14 @@ public:
             c = v;
         }
     }
-    /// Component i set to the i-th of the N values.
-    template <typename... Values,
-              typename = std::enable_if_t<sizeof...(Values) == N &&
-                                          std::conjunction_v<std::is_convertible<Values, C>...>>>
-    constexpr SmallVector(Values... values) : aComponents_{static_cast<C>(values)...} {}
+    /// Component i set to the i-th of the N values. The parameters are of the component type,
+    /// so a braced list that would narrow (int2{0.5, 1}, size2{-1, 0}) does not compile.
+    template <std::size_t M = N, typename = std::enable_if_t<M == 2>>
+    constexpr SmallVector(C c0, C c1) : aComponents_{c0, c1} {}
+    template <std::size_t M = N, typename = std::enable_if_t<M == 3>>
+    constexpr SmallVector(C c0, C c1, C c2) : aComponents_{c0, c1, c2} {}
+    template <std::size_t M = N, typename = std::enable_if_t<M == 4>>
+    constexpr SmallVector(C c0, C c1, C c2, C c3) : aComponents_{c0, c1, c2, c3} {}
 
     /// @name Component access (indices are not checked)
     constexpr C& operator[](std::size_t i) { return aComponents_[i]; }
