@@ -138,6 +138,16 @@ const BatchCase kBatchCases[] = {
      NormalizeSSE,
      {0.1f, 0.1f, 2, 0},
      {0x1.98946ep-5f, 0x1.98946ep-5f, 0x1.feb988p-1f, 0}},
+    // Here every other pairing, (x² + w²) + (y² + z²) and (x² + y²) + (z² + w²) as well as the
+    // plain order, gives the plain result.
+    {"Normalize",
+     Normalize,
+     {0.1f, 0.2f, 1, 1e-3f},
+     {0x1.8fba7ep-4f, 0x1.8fba7ep-3f, 0x1.f3a91ep-1f, 0x1.ffa70ap-11f}},
+    {"NormalizeSSE",
+     NormalizeSSE,
+     {0.1f, 0.2f, 1, 1e-3f},
+     {0x1.8fba7cp-4f, 0x1.8fba7cp-3f, 0x1.f3a91ap-1f, 0x1.ffa706p-11f}},
 
     {"Homogenize", Homogenize, {2, 4, 6, 2}, {1, 2, 3, 1}},
     {"HomogenizeSSE", HomogenizeSSE, {2, 4, 6, 2}, {1, 2, 3, 1}},
