@@ -1,6 +1,7 @@
 #include <vor/core/math/SmallVector.h>
 
 #include "FloatBits.h"
+#include "Offers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,13 @@ namespace {
 
 using namespace VOR;
 using vor::test::identicalElements;
+using vor::test::Offers;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 constexpr std::size_t kSizeMax = std::numeric_limits<std::size_t>::max();
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
-
-// Which operations a type offers, detected at compile time.
-template <template <typename> class Op, typename T, typename = void>
-struct Offers : std::false_type {};
-template <template <typename> class Op, typename T>
-struct Offers<Op, T, std::void_t<Op<T>>> : std::true_type {};
 
 template <typename T>
 using Sum = decltype(std::declval<T>() + std::declval<T>());
@@ -55,6 +51,18 @@ template <typename T>
 using Size = decltype(std::declval<T>().size());
 template <typename T>
 using Cross = decltype(cross(std::declval<T>(), std::declval<T>()));
+template <typename T>
+using Min = decltype(std::declval<T&>().min(std::declval<const T&>()));
+template <typename T>
+using Max = decltype(std::declval<T&>().max(std::declval<const T&>()));
+template <typename T>
+using Norm = decltype(norm(std::declval<T>()));
+template <typename T>
+using Normalized = decltype(normalize(std::declval<T&>()));
+template <typename T>
+using SumWithInt2 = decltype(std::declval<T>() + std::declval<int2>());
+template <typename T>
+using CompoundSumWithFloat2 = decltype(std::declval<T&>() += std::declval<float2>());
 
 template <typename T, bool sum, bool difference, bool remainder, bool floatOnly>
 constexpr bool offersExactly() {
@@ -62,7 +70,9 @@ constexpr bool offersExactly() {
            Offers<Quotient, T>::value == sum && Offers<Difference, T>::value == difference &&
            Offers<Remainder, T>::value == remainder && Offers<ScaledLeft, T>::value == floatOnly &&
            Offers<ScaledInPlace, T>::value == floatOnly && Offers<Dot, T>::value == floatOnly &&
-           Offers<Size, T>::value == floatOnly && !Offers<ScaledRight, T>::value &&
+           Offers<Size, T>::value == floatOnly && Offers<Min, T>::value == floatOnly &&
+           Offers<Max, T>::value == floatOnly && Offers<Norm, T>::value == floatOnly &&
+           Offers<Normalized, T>::value == floatOnly && !Offers<ScaledRight, T>::value &&
            !Offers<Negated, T>::value && !Offers<PlusScalar, T>::value;
 }
 
@@ -75,6 +85,12 @@ static_assert(offersExactly<size4, true, false, true, false>());
 static_assert(offersExactly<bool3, false, false, false, false>());
 static_assert(Offers<Cross, float3>::value && !Offers<Cross, float2>::value &&
               !Offers<Cross, int3>::value);
+// No operation mixes two vector types.
+static_assert(Offers<SumWithInt2, int2>::value && !Offers<SumWithInt2, float2>::value &&
+              !Offers<SumWithInt2, int3>::value && !Offers<SumWithInt2, size2>::value);
+static_assert(Offers<CompoundSumWithFloat2, float2>::value &&
+              !Offers<CompoundSumWithFloat2, float3>::value &&
+              !Offers<CompoundSumWithFloat2, int2>::value);
 
 // Plain values: a flat array of components, copied bit for bit, no stray conversions.
 static_assert(sizeof(float3) == 3 * sizeof(float) && sizeof(size4) == 4 * sizeof(std::size_t) &&

@@ -1,6 +1,7 @@
 #include <vor/core/math/SquareMatrix.h>
 
 #include "FloatBits.h"
+#include "Offers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace {
 
 using namespace VOR;
 using vor::test::identicalElements;
+using vor::test::Offers;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -38,6 +40,33 @@ float4x4 counting4x4() {
 static_assert(float2x2::rows == 2 && float3x3::columns == 3 && float4x4::size == 16);
 static_assert(sizeof(float3x3) == 9 * sizeof(float) && std::is_trivially_copyable_v<float4x4>);
 static_assert(!std::is_convertible_v<float, float2x2>);
+
+template <typename M>
+using MatrixProduct = decltype(std::declval<M>() * std::declval<M>());
+template <typename M>
+using ScaledLeft = decltype(1.0f * std::declval<M>());
+template <typename M>
+using ScaledRight = decltype(std::declval<M>() * 1.0f);
+template <typename M>
+using Quotient = decltype(std::declval<M>() / std::declval<M>());
+template <typename M>
+using Negated = decltype(-std::declval<M>());
+template <typename M>
+using TimesFloat2 = decltype(std::declval<M>() * std::declval<float2>());
+template <typename M>
+using Float2Times = decltype(std::declval<float2>() * std::declval<M>());
+template <typename M>
+using SumWithFloat2x2 = decltype(std::declval<M>() + std::declval<float2x2>());
+
+// A matrix scales from the left only, acts on its own vector from the left only, and has no
+// division, negation or mixed-size operation.
+static_assert(Offers<MatrixProduct, float3x3>::value && Offers<ScaledLeft, float3x3>::value &&
+              !Offers<ScaledRight, float3x3>::value && !Offers<Quotient, float3x3>::value &&
+              !Offers<Negated, float3x3>::value);
+static_assert(Offers<TimesFloat2, float2x2>::value && !Offers<TimesFloat2, float3x3>::value &&
+              !Offers<Float2Times, float2x2>::value);
+static_assert(Offers<SumWithFloat2x2, float2x2>::value &&
+              !Offers<SumWithFloat2x2, float3x3>::value);
 
 TEST(SquareMatrixTest, ShapeConstantsAreLibraryData) {
     const std::size_t* constants[] = {&float2x2::rows, &float2x2::columns, &float2x2::size,
