@@ -3,6 +3,7 @@
 #include <vor/core/exceptions/Checks.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace VOR {
@@ -26,12 +27,18 @@ std::size_t incrementToBoundaryPtr(std::size_t value, int boundary) {
     VOR_CHECK_PARAMETER(boundary > 0);
     const std::size_t step = static_cast<std::size_t>(boundary);
     const std::size_t remainder = value % step;
-    return remainder == 0 ? value : value + step - remainder;
+    if (remainder == 0) {
+        return value;
+    }
+    const std::size_t increment = step - remainder;
+    VOR_CHECK_PARAMETER(value <= SIZE_MAX - increment);
+    return value + increment;
 }
 
 int incrementToBoundary(int value, int boundary) {
     VOR_CHECK_PARAMETER(boundary != 0);
-    const int remainder = value % boundary;
+    // Every value is a multiple of -1, and INT_MIN % -1 overflows.
+    const int remainder = boundary == -1 ? 0 : value % boundary;
     if (remainder == 0) {
         return value;
     }

@@ -181,6 +181,7 @@ std::string caseName(const ::testing::TestParamInfo<SetCase>& info) {
 const SetCase kIncludeCases[] = {
     {"InfiniteWinsWithItsPosition", rect(0, 0, 1, 1), infinite(7, 8), infinite(7, 8), nullptr},
     {"InfiniteOverUndefined", undefined(3, 3), infinite(7, 8), infinite(7, 8), nullptr},
+    {"InfiniteOverInfinite", infinite(1, 2), infinite(7, 8), infinite(7, 8), nullptr},
     {"InfiniteStaysInfinite", infinite(1, 2), rect(5, 5, 1, 1), infinite(1, 2), nullptr},
     {"InfiniteIgnoresUndefined", infinite(1, 2), undefined(5, 5), infinite(1, 2), nullptr},
     {"UndefinedChangesNothing", rect(0, 0, 1, 1), undefined(5, 5), rect(0, 0, 1, 1), nullptr},
@@ -205,10 +206,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorldRectInclude, ::testing::ValuesIn(kIncludeCa
 const SetCase kIntersectCases[] = {
     {"InfiniteOtherChangesNothing", rect(0, 0, 1, 1), infinite(7, 8), rect(0, 0, 1, 1), nullptr},
     {"InfiniteOtherKeepsUndefined", undefined(3, 3), infinite(7, 8), undefined(3, 3), nullptr},
+    {"InfiniteOtherKeepsInfinite", infinite(1, 2), infinite(7, 8), infinite(1, 2), nullptr},
     {"InfiniteBecomesTheOther", infinite(1, 2), rect(5, 5, 1, 1), rect(5, 5, 1, 1), nullptr},
     {"InfiniteBecomesUndefined", infinite(1, 2), undefined(5, 5), undefined(5, 5), nullptr},
     {"UndefinedOtherIsCopied", rect(0, 0, 1, 1), undefined(5, 6), undefined(5, 6), nullptr},
     {"UndefinedStays", undefined(9, 9), rect(2, 3, 4, 5), undefined(9, 9), nullptr},
+    {"UndefinedOtherIsCopiedOverUndefined", undefined(9, 9), undefined(5, 6), undefined(5, 6),
+     nullptr},
     {"Overlap", rect(0, 0, 10, 10), rect(5, -5, 10, 10), rect(5, 0, 5, 5), nullptr},
     {"Contained", rect(0, 0, 10, 10), rect(2, 2, 1, 1), rect(2, 2, 1, 1), nullptr},
     {"TouchingGivesZeroWidth", rect(0, 0, 10, 10), rect(10, 0, 5, 5), rect(10, 0, 0, 5), nullptr},

@@ -11,6 +11,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -182,6 +183,23 @@ TEST(SharedExceptionTest, RefusesAnEmptyPointer) {
         EXPECT_STREQ(e.message(), "e.get() != nullptr");
         EXPECT_STREQ(e.file(), "core/exceptions/SharedException.cpp");
     }
+}
+
+// Modules built against the library call clone and write through fixed vtable slots: the
+// destructor, what(), clone(), write(), in that order. (Itanium C++ ABI, used by GCC on both
+// targets: a pointer to a virtual member holds 1 + the slot's byte offset in the vtable.)
+template <class Member>
+std::ptrdiff_t vtableOffset(Member member) {
+    static_assert(sizeof(Member) == 2 * sizeof(std::ptrdiff_t), "Itanium member pointer");
+    std::ptrdiff_t words[2];
+    std::memcpy(words, &member, sizeof(words));
+    return words[0] - 1;
+}
+
+TEST(ExceptionHierarchyTest, CloneAndWriteFollowWhatInTheVtable) {
+    const std::ptrdiff_t what = vtableOffset(&ExceptionBase::what);
+    EXPECT_EQ(vtableOffset(&ExceptionBase::clone), what + std::ptrdiff_t(sizeof(void*)));
+    EXPECT_EQ(vtableOffset(&ExceptionBase::write), what + 2 * std::ptrdiff_t(sizeof(void*)));
 }
 
 template <class Handler, class Thrown>

@@ -411,6 +411,26 @@ TEST_F(HooksTest, CloneHandsItsMemoryBackWhenTheCopyThrows) {
     EXPECT_EQ(memoryCounts().outstanding(), before);
 }
 
+TEST_F(HooksTest, FailedAssignmentLeavesTheExceptionAsItWas) {
+    const VOR::ParameterException source("a source file name longer than any inline buffer", 2,
+                                         "a condition text longer than any inline buffer");
+    VOR::ParameterException target("core/Short.cpp", 1, "x");
+    for (std::size_t allowed : {0u, 1u}) {
+        SCOPED_TRACE(allowed);
+        {
+            vor::test::RefusedAllocations refused(allowed);
+            EXPECT_THROW(target = source, std::bad_alloc);
+        }
+        EXPECT_STREQ(target.what(), "VOR Parameter exception");
+        EXPECT_STREQ(target.file(), "core/Short.cpp");
+        EXPECT_EQ(target.line(), 1);
+        EXPECT_STREQ(target.message(), "x");
+    }
+    target = source;
+    EXPECT_STREQ(target.file(), source.file());
+    EXPECT_STREQ(target.message(), source.message());
+}
+
 TEST_F(HooksTest, ExecutableAndCheckHooksReceiveTheirArguments) {
     void* p = VOR_private::executableNew(64, "host/Jit.cpp", 11);
     EXPECT_EQ(p, executableArena);

@@ -200,6 +200,8 @@ const BoundaryCase integerBoundaryCases[] = {
     {-3, 4, 4}, // the remainder takes the sign of the value
     {INT_MAX - 3, 4, INT_MAX - 3},
     {INT_MAX, 4, std::nullopt}, // no int is the answer
+    {7, -1, 7},
+    {INT_MIN, -1, INT_MIN}, // every value is a multiple of -1; INT_MIN % -1 would trap
     {5, 0, std::nullopt},
 };
 
@@ -210,6 +212,8 @@ TEST(BoundaryTest, PointerFormRoundsUpInUnsigned64Bits) {
     EXPECT_EQ(VOR::incrementToBoundaryPtr(64, 64), 64u);
     EXPECT_EQ(VOR::incrementToBoundaryPtr(0, 16), 0u);
     EXPECT_EQ(VOR::incrementToBoundaryPtr(0x100000001ull, 4096), 0x100001000ull);
+    EXPECT_EQ(VOR::incrementToBoundaryPtr(SIZE_MAX - 63, 64), SIZE_MAX - 63);
+    EXPECT_THROW(VOR::incrementToBoundaryPtr(SIZE_MAX - 62, 64), VOR::ParameterException);
     EXPECT_THROW(VOR::incrementToBoundaryPtr(1, 0), VOR::ParameterException);
     EXPECT_THROW(VOR::incrementToBoundaryPtr(1, -64), VOR::ParameterException);
 }

@@ -63,6 +63,10 @@ TEST(ExecutableMemory, LargeRegionIsWritableEndToEnd) {
     releaseExecutable(nullptr);
 }
 
+TEST(ExecutableMemory, EmptyRequestGetsNothingOnEverySystem) {
+    EXPECT_EQ(allocateExecutable(0), nullptr);
+}
+
 TEST(PerformanceCounter, IsMonotonicWithPositiveFrequency) {
     EXPECT_GT(performanceFrequency(), 0);
     const long long first = performanceCounter();
@@ -96,6 +100,8 @@ TEST(Cpuid, ReportsSse2OnX86_64) {
     EXPECT_NE(regs[3] & (1u << 26), 0u) << "SSE2 is part of every x86-64 processor";
 }
 
-TEST(Debugger, NotReportedWhenNoneIsAttached) { EXPECT_FALSE(debuggerPresent()); }
+TEST(Debugger, NotReportedWhenNoneIsAttached) {
+    EXPECT_FALSE(debuggerPresent());
+}
 
 } // namespace

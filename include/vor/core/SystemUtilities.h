@@ -12,7 +12,8 @@ VOR_CORE_API int getNumberOfCores();
 
 /// @name Rounding up to a multiple of `boundary`
 /// With r = value % boundary: value when r is 0, otherwise value + boundary - r.
-/// A zero boundary (pointer form: zero or negative) throws ParameterException.
+/// A zero boundary (pointer form: zero or negative) and a result that does not fit the type
+/// throw ParameterException.
 ///@{
 VOR_CORE_API std::size_t incrementToBoundaryPtr(std::size_t value, int boundary);
 VOR_CORE_API int incrementToBoundary(int value, int boundary);

@@ -20,7 +20,17 @@ LogicalException::LogicalException(const char* file, int line, const char* messa
 
 LogicalException::LogicalException(const LogicalException& other) = default;
 
-LogicalException& LogicalException::operator=(const LogicalException& other) = default;
+// All texts are copied before any is replaced, so a failed copy leaves the object as it was.
+LogicalException& LogicalException::operator=(const LogicalException& other) {
+    String what(other.sWhat_);
+    String file(other.sFile_);
+    String message(other.sMessage_);
+    sWhat_.swap(what);
+    nLine_ = other.nLine_;
+    sFile_.swap(file);
+    sMessage_.swap(message);
+    return *this;
+}
 
 void LogicalException::initialize(const char* file, int line, const char* message) {
     sWhat_ = "VOR logical exception";

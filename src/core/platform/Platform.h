@@ -29,7 +29,8 @@ private:
     alignas(8) unsigned char storage_[64];
 };
 
-/// Fresh committed pages that can be read, written and executed; null when the system has none.
+/// Fresh committed pages that can be read, written and executed; null for size 0 and when the
+/// system has none.
 void* allocateExecutable(std::size_t size) noexcept;
 /// Releases the whole region that allocateExecutable returned; null is ignored.
 void releaseExecutable(void* p) noexcept;

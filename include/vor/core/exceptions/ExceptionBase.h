@@ -29,16 +29,17 @@ public:
     ~ExceptionBase() override;
     ///@}
 
-    /// @name Description
+    /// @name Description and copy
+    /// The virtual slots keep this order, which other modules are built against: the
+    /// destructor, what(), clone(), write().
     ///@{
     const char* what() const noexcept override;
-    /// Writes the one-line description (here: what()).
-    virtual void write(std::ostream& os) const;
-    ///@}
-
     /// A copy with the same dynamic type, owned by the caller; null when the allocation hook
     /// yields no memory.
     virtual ExceptionBase* clone() const;
+    /// Writes the one-line description (here: what()).
+    virtual void write(std::ostream& os) const;
+    ///@}
 
     /// @name Heap objects go through the library's general memory
     ///@{

@@ -30,19 +30,28 @@ RecursiveLock::RecursiveLock() noexcept {
     pthread_mutexattr_destroy(&attributes);
 }
 
-RecursiveLock::~RecursiveLock() { pthread_mutex_destroy(nativeMutex(storage_)); }
+RecursiveLock::~RecursiveLock() {
+    pthread_mutex_destroy(nativeMutex(storage_));
+}
 
-void RecursiveLock::lock() noexcept { pthread_mutex_lock(nativeMutex(storage_)); }
+void RecursiveLock::lock() noexcept {
+    pthread_mutex_lock(nativeMutex(storage_));
+}
 
-void RecursiveLock::unlock() noexcept { pthread_mutex_unlock(nativeMutex(storage_)); }
+void RecursiveLock::unlock() noexcept {
+    pthread_mutex_unlock(nativeMutex(storage_));
+}
 
-bool RecursiveLock::try_lock() noexcept { return pthread_mutex_trylock(nativeMutex(storage_)) == 0; }
+bool RecursiveLock::try_lock() noexcept {
+    return pthread_mutex_trylock(nativeMutex(storage_)) == 0;
+}
 
 // munmap needs the length of the mapping, so each region starts with one page that records
-// it; the caller gets the page-aligned address just behind that page.
+// it; the caller gets the page-aligned address just behind that page. Like VirtualAlloc, an
+// empty request gets nothing.
 void* allocateExecutable(std::size_t size) noexcept {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    if (size > static_cast<std::size_t>(-1) - 2 * page) {
+    if (size == 0 || size > static_cast<std::size_t>(-1) - 2 * page) {
         return nullptr;
     }
     const std::size_t length = page + (size + page - 1) / page * page;
@@ -70,7 +79,9 @@ long long performanceCounter() noexcept {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-long long performanceFrequency() noexcept { return 1000000000LL; }
+long long performanceFrequency() noexcept {
+    return 1000000000LL;
+}
 
 bool debuggerPresent() noexcept {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -89,16 +100,22 @@ bool debuggerPresent() noexcept {
     return traced;
 }
 
-void debuggerOutput(const char* text) noexcept { std::fputs(text, stderr); }
+void debuggerOutput(const char* text) noexcept {
+    std::fputs(text, stderr);
+}
 
-long long currentTime() noexcept { return static_cast<long long>(std::time(nullptr)); }
+long long currentTime() noexcept {
+    return static_cast<long long>(std::time(nullptr));
+}
 
 bool localTime(long long seconds, std::tm& out) noexcept {
     const std::time_t t = static_cast<std::time_t>(seconds);
     return localtime_r(&t, &out) != nullptr;
 }
 
-std::uint32_t currentThreadId() noexcept { return static_cast<std::uint32_t>(gettid()); }
+std::uint32_t currentThreadId() noexcept {
+    return static_cast<std::uint32_t>(gettid());
+}
 
 } // namespace platform
 } // namespace VOR
