@@ -6,7 +6,7 @@
 
 void demoCoordinates() {
     using namespace VOR;
-    std::cout << "Coordinates\n";
+    std::cout << "== coordinate spaces\n";
 
     // A world rectangle that does not sit on pixel boundaries.
     const PositionExtentInWorldSpace world(PositionInWorldSpace(0.3f, -1.25f),

@@ -37,7 +37,7 @@ struct Tile {
 } // namespace
 
 void demoMemory() {
-    std::cout << "== memory and frame\n";
+    std::cout << "== memory, exceptions and utilities\n";
     // Hooks first: they can be installed only before the library is started.
     VOR::setAllocationDeallocationFunction(hostAllocate, hostRelease);
     std::cout << "host hooks installed; library started: " << std::boolalpha

@@ -69,7 +69,7 @@ const char* const kCategoryNames[] = {"CORE",       "EXCEPTIONS",    "DATA_FLOW"
 } // namespace
 
 void demoLogging() {
-    std::cout << "-- Logging and tracing\n";
+    std::cout << "== logging and tracing\n";
     configureDemoChannel();
     VOR::Core::AutoInitializer library;
 

@@ -14,7 +14,7 @@ void show(const char* label, const VOR::BoundingRegion& region) {
 
 void demoRegions() {
     using VOR::float2;
-    std::printf("Regions\n");
+    std::printf("== regions\n");
 
     // Rows (0, -1) and (1, 0): a counter-clockwise quarter turn.
     VOR::float2x2 quarterTurn(0.f);

@@ -65,6 +65,12 @@ TEST_F(FunctionLoggerTest, LinesCarryTheStreamPrefix) {
     EXPECT_EQ(trace(), tid + " Enter Foo::bar\n" + tid + " Exit  Foo::bar\n");
 }
 
+TEST_F(FunctionLoggerTest, NullNamesAreWrittenAsEmptyText) {
+    { FunctionLogger logger(nullptr, nullptr, index()); }
+    { FunctionLogger logger("Scope", "after", index()); }
+    EXPECT_EQ(trace(), "Enter ::\nExit  ::\nEnter Scope::after\nExit  Scope::after\n");
+}
+
 struct LevelCase {
     int level;
     bool writes;

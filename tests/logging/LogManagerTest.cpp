@@ -1,6 +1,7 @@
 #include "LoggingTestSupport.h"
 
 #include <vor/core/ThreadID.h>
+#include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
 
@@ -246,6 +247,23 @@ TEST_F(LogManagerTest, EnvironmentIsReadOncePerManager) {
     LogManager::terminate();
     LogManager::initialize();
     EXPECT_TRUE(manager().isEnabled(2, index));
+}
+
+TEST_F(LogManagerTest, NullNameIsRefusedAndLeavesTheChannelUnconfigured) {
+    const LogManager::LogIndex named = channel(9);
+    configure(named, "_LOG", "named.log");
+    const LogManager::LogIndex unnamed{9, nullptr};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            manager().isEnabled(unnamed);
+            ADD_FAILURE() << "no ParameterException";
+        } catch (const VOR::ParameterException& e) {
+            EXPECT_STREQ(e.message(), "index.name");
+            EXPECT_STREQ(e.file(), kManagerFile);
+        }
+    }
+    EXPECT_TRUE(manager().isEnabled(named));
+    EXPECT_TRUE(manager().isEnabled(unnamed)); // configured now: the name is not read again
 }
 
 TEST_F(LogManagerTest, SinkNameIsTakenAsWritten) {

@@ -121,12 +121,15 @@ TEST_F(LogStreamTest, LockIsRecursiveAndExcludesOtherThreads) {
     std::thread other;
     {
         LogStreamLocker outer(&stream);
-        LogStreamLocker inner(&stream); // the same thread again: must not block
-        stream.ostr() << "main ";
-        other = std::thread([&] {
-            writeLine(stream, "other");
-            otherWrote = true;
-        });
+        {
+            LogStreamLocker inner(&stream); // the same thread again: must not block
+            stream.ostr() << "main ";
+            other = std::thread([&] {
+                writeLine(stream, "other");
+                otherWrote = true;
+            });
+        }
+        // The outer locker still holds the lock.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(otherWrote);
         stream.ostr() << "line\n";

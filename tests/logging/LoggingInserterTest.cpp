@@ -141,16 +141,42 @@ TEST(LoggingInserter, CopiesCarryLineStateIndentsAndPrefixItems) {
     EXPECT_EQ(filterByCharacter(assigned, "b\nc"), expected);
 }
 
-TEST(LoggingInserter, RunFilteringStopsAtTheFirstRefusedCharacter) {
-    // A destination with room for three characters.
-    struct Limited : std::streambuf {
-        char storage[3];
-        Limited() { setp(storage, storage + sizeof storage); }
-        int_type overflow(int_type) override { return traits_type::eof(); }
-    } dest;
-    LoggingInserter inserter;
-    EXPECT_EQ(inserter.write(dest, "ab\ncd", 5), 3);
-    EXPECT_EQ(std::string(dest.storage, 3), "ab\n");
+/// A destination with room for `capacity` characters that refuses every further one.
+struct LimitedBuffer : std::streambuf {
+    std::string storage;
+    explicit LimitedBuffer(std::size_t capacity) : storage(capacity, '\0') {
+        setp(&storage[0], &storage[0] + capacity);
+    }
+    std::string text() const { return std::string(pbase(), pptr()); }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(LoggingInserter, RunFilteringStopsWhereTheCharacterRuleStops) {
+    const std::string text = "ab\ncd\n\nef";
+    const std::size_t lineStart = threadIdText().size() + 3; // id, blank, indentation
+    for (std::size_t capacity = 0; capacity <= text.size() + 4 * lineStart; ++capacity) {
+        SCOPED_TRACE("room for " + std::to_string(capacity));
+        LoggingInserter single;
+        LoggingInserter runs;
+        for (LoggingInserter* inserter : {&single, &runs}) {
+            inserter->setIndent(2);
+            inserter->setPrefixItems(LoggingInserter::PREFIX_THREADID);
+        }
+        // The character rule as a stream applies it: stop at the first refused character.
+        LimitedBuffer byCharacter(capacity);
+        std::streamsize accepted = 0;
+        for (char c : text) {
+            if (single(byCharacter, static_cast<unsigned char>(c)) == std::char_traits<char>::eof())
+                break;
+            ++accepted;
+        }
+        LimitedBuffer inRuns(capacity);
+        EXPECT_EQ(runs.write(inRuns, text.data(), static_cast<std::streamsize>(text.size())),
+                  accepted);
+        EXPECT_EQ(inRuns.text(), byCharacter.text());
+        // Both are left at the same line state.
+        EXPECT_EQ(filterByCharacter(runs, "g\n"), filterByCharacter(single, "g\n"));
+    }
 }
 
 struct DateTimeCase {

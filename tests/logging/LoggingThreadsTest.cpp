@@ -4,8 +4,10 @@
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
 
+#include <atomic>
 #include <map>
 #include <regex>
+#include <string>
 #include <thread>
 
 using VOR::Logging::FunctionLogger;
@@ -110,6 +112,52 @@ TEST_F(LoggingThreadsTest, ThreadsSharingOneFileKeepLinesWholeAndNestingTheirOwn
         SCOPED_TRACE("thread " + thread);
         checkThread(lines);
     }
+}
+
+TEST_F(LoggingThreadsTest, ThreadsConfiguringManyChannelsAtOnceGetOneAnswer) {
+    // Enough ids to span several storage segments; every third channel writes to one file at a
+    // level equal to its id, the others are off. Each thread meets the ids in its own order.
+    constexpr std::uint32_t kChannels = 300;
+    std::vector<std::string> names;
+    for (std::uint32_t id = 0; id < kChannels; ++id) {
+        names.push_back(channelName("_" + std::to_string(id)));
+        if (id % 3 == 0) {
+            setVariable(names.back() + "_LOG", "many.log");
+            setVariable(names.back() + "_LEVEL", std::to_string(id));
+        }
+    }
+    LogManager::initialize();
+    std::atomic<LogStream*> shared{nullptr};
+    std::atomic<int> wrongAnswers{0};
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                LogManager& manager = LogManager::instance();
+                for (std::uint32_t k = 0; k < kChannels; ++k) {
+                    const std::uint32_t id = t % 2 ? kChannels - 1 - k : (k * 7 + t) % kChannels;
+                    const LogManager::LogIndex index{id, names[id].c_str()};
+                    const bool enabled = id % 3 == 0;
+                    const int level = static_cast<int>(id);
+                    if (manager.isEnabled(index) != enabled ||
+                        manager.isEnabled(level, index) != enabled ||
+                        manager.isEnabled(level + 1, index))
+                        ++wrongAnswers;
+                    if (!enabled)
+                        continue;
+                    LogStream* stream = &manager.getLogStream(index);
+                    LogStream* expected = nullptr;
+                    if (!shared.compare_exchange_strong(expected, stream) && expected != stream)
+                        ++wrongAnswers;
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    LogManager::terminate();
+    EXPECT_EQ(wrongAnswers, 0);
+    EXPECT_NE(shared.load(), nullptr);
 }
 
 } // namespace

@@ -60,6 +60,15 @@ TEST(BoundingRegionTest, FirstChangeOfAnEmptyValueWorksOnANowhereRectangle) {
     BoundingRegion plane;
     plane.makeEverywhere();
     EXPECT_EQ(plane.boundingRect(), BoundingRect::infinitePlane());
+
+    BoundingRegion moved;
+    moved.translate(float2(1, 1));
+    EXPECT_EQ(text(moved), "Empty");
+
+    // Nowhere eroded by an empty rectangle is the whole plane.
+    BoundingRegion eroded;
+    eroded.erode(BoundingRect());
+    EXPECT_EQ(eroded.boundingRect(), BoundingRect::infinitePlane());
 }
 
 TEST(BoundingRegionTest, ForwardsChangesToTheHeldRectangle) {

@@ -80,6 +80,20 @@ TEST_F(RegionMemoryTest, PlainNewOfARegionUsesGeneralMemory) {
     EXPECT_EQ(lastAllocation().type, VOR::GENERAL_MEMORY);
 }
 
+// `delete` releases as general memory, so a tagged new must allocate there whatever it is asked.
+TEST_F(RegionMemoryTest, TaggedNewOfARegionIsReleasedAsItWasAllocated) {
+    for (const VOR::MemoryType type : {VOR::GENERAL_MEMORY, VOR::IMAGE_MEMORY}) {
+        BoundingRegionBase* region = new (type, "host.cpp", 7) BoundingRect();
+        EXPECT_EQ(lastAllocation().pointer, region);
+        EXPECT_EQ(lastAllocation().file, "host.cpp");
+        EXPECT_EQ(lastAllocation().line, 7);
+        const VOR::MemoryType allocatedAs = lastAllocation().type;
+        delete region;
+        EXPECT_EQ(lastRelease().pointer, region);
+        EXPECT_EQ(lastRelease().type, allocatedAs) << "asked for type " << type;
+    }
+}
+
 TEST_F(RegionMemoryTest, EveryOperationHandsItsMemoryBack) {
     const std::size_t before = memoryCounts().allocations;
     BoundingRegion a = square(0, 0, 4, 4);

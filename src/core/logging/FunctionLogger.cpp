@@ -15,27 +15,14 @@ FunctionLogger::FunctionLogger(const char* scopeName, const char* functionName,
                                const LogManager::LogIndex& index)
     : nLevel_(0), bLeveled_(false), pScopeName_(scopeName), pFunctionName_(functionName),
       index_(index) {
-    if (!isEnabled())
-        return;
-    LogStream& stream = LogManager::instance().getLogStream(index_);
-    LogStreamLocker locker(&stream);
-    stream.ostr() << "Enter ";
-    writeName(stream.ostr());
-    stream.setIndent(stream.getIndent() + kIndentStep);
+    enter();
 }
 
 FunctionLogger::FunctionLogger(const char* scopeName, const char* functionName, int level,
                                const LogManager::LogIndex& index)
     : nLevel_(level), bLeveled_(true), pScopeName_(scopeName), pFunctionName_(functionName),
       index_(index) {
-    if (!isEnabled())
-        return;
-    LogStream& stream = LogManager::instance().getLogStream(index_);
-    LogStreamLocker locker(&stream);
-    stream.ostr() << "Enter ";
-    writeName(stream.ostr());
-    stream.ostr().flush();
-    stream.setIndent(stream.getIndent() + kIndentStep);
+    enter();
 }
 
 FunctionLogger::~FunctionLogger() {
@@ -52,6 +39,22 @@ FunctionLogger::~FunctionLogger() {
         // Typically the log manager was stopped while this logger was alive: the exit line has
         // nowhere to go, and a destructor must not throw.
     }
+}
+
+void FunctionLogger::enter() {
+    if (!isEnabled())
+        return;
+    LogStream& stream = LogManager::instance().getLogStream(index_);
+    LogStreamLocker locker(&stream);
+    // Give the thread its indentation entry before writing: should that allocation fail, no
+    // enter line without its exit line is left in the log.
+    const int indent = stream.getIndent();
+    stream.setIndent(indent);
+    stream.ostr() << "Enter ";
+    writeName(stream.ostr());
+    if (bLeveled_)
+        stream.ostr().flush();
+    stream.setIndent(indent + kIndentStep);
 }
 
 bool FunctionLogger::isEnabled() const {

@@ -175,6 +175,7 @@ void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& index) {
     if (entry.bConfigured.load(std::memory_order_relaxed))
         return;
 
+    VOR_CHECK_PARAMETER(index.name);
     const String name(index.name);
     const String fileName = getFileName(name);
     StreamPointer stream;

@@ -53,12 +53,15 @@ LogStream::~LogStream() {
     release();
 }
 
+// The sinks go first (closing the file writes out its buffer), then the filter over them, the
+// name and last the lock. The filter never touches its destination while it is destroyed.
 void LogStream::release() noexcept {
-    destroy(pFilter_);
     destroy(pDebuggerStream_);
     destroy(pFileStream_);
-    destroy(pLock_);
     pTarget_ = nullptr;
+    destroy(pFilter_);
+    String().swap(sFileName_);
+    destroy(pLock_);
 }
 
 std::ostream& LogStream::ostr() {

@@ -27,7 +27,9 @@ LoggingInserter::LoggingInserter(const LoggingInserter& other)
 
 LoggingInserter& LoggingInserter::operator=(const LoggingInserter& other) {
     if (this != &other) {
-        indentByThread_ = other.indentByThread_;
+        // Copy first: a failing allocation must leave this inserter's indentations as they were.
+        IndentMap indents(other.indentByThread_);
+        indentByThread_.swap(indents);
         bLineStart_ = other.bLineStart_;
         nPrefixItems_.store(other.nPrefixItems_.load());
     }

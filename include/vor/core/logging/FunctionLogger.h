@@ -29,6 +29,7 @@ public:
     ///@}
 
 private:
+    void enter();
     bool isEnabled() const;
     void writeName(std::ostream& os) const;
 

@@ -37,7 +37,8 @@ class LogStream;
 class VOR_CORE_API LogManager {
 public:
     /// A channel: `id` is its small, unique number, `name` the prefix of its environment
-    /// variables (not owned; read when the channel is configured).
+    /// variables (not owned; read when the channel is configured, which throws
+    /// ParameterException "index.name" when it is null).
     struct LogIndex {
         std::uint32_t id;
         const char* name;

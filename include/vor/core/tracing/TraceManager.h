@@ -7,7 +7,8 @@ namespace VOR {
 namespace Tracing {
 
 /// The trace categories; the comment names the environment variable of each one's volume.
-enum eCategory {
+/// Held as an int, so that any int value is a well-defined (if unknown) category.
+enum eCategory : int {
     CORE = 0,          ///< "VOR_Core"
     EXCEPTIONS = 1,    ///< "VOR_Exceptions"
     DATA_FLOW = 2,     ///< "VOR_DataFlow"

@@ -84,7 +84,9 @@ public:
 
     /// @name Heap objects go through the library's general memory
     /// so that `delete` releases a clone the way it was allocated, also while a host hook is
-    /// installed. The allocating forms throw `std::bad_alloc` when no memory is given.
+    /// installed. The tagged form keeps the source position but always takes general memory,
+    /// whatever type is asked for. The allocating forms throw `std::bad_alloc` when no memory
+    /// is given.
     ///@{
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept;

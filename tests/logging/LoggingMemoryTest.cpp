@@ -1,0 +1,186 @@
+// Logging and tracing memory under the counting hooks, which this binary installs before any
+// test runs: where the objects come from, that a cycle hands everything back, and that an
+// allocation refused half-way leaves each object as it was.
+#include "LoggingTestSupport.h"
+
+#include "CountingHooks.h"
+
+#include <vor/core/CoreLibrary.h>
+#include <vor/core/logging/FunctionLogger.h>
+#include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogStream.h>
+#include <vor/core/logging/LoggingInserter.h>
+#include <vor/core/tracing/TraceManager.h>
+
+#include <vor/core/ThreadID.h>
+
+#include <new>
+#include <thread>
+
+using VOR::Core::Library;
+using VOR::Logging::FunctionLogger;
+using VOR::Logging::LoggingInserter;
+using VOR::Logging::LogManager;
+using VOR::Logging::LogStream;
+using VOR::Logging::LogStreamLocker;
+using vor::test::memoryCounts;
+using vor::test::RefusedAllocations;
+using VOR::Tracing::TraceManager;
+
+namespace {
+
+class CountingHooksEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { vor::test::installCountingHooks(); }
+};
+
+[[maybe_unused]] const ::testing::Environment* const kCountingHooks =
+    ::testing::AddGlobalTestEnvironment(new CountingHooksEnvironment);
+
+/// Every test must hand back all the memory it took.
+class LoggingMemoryTest : public vor::test::LoggingTest {
+protected:
+    void SetUp() override {
+        LoggingTest::SetUp();
+        outstanding_ = memoryCounts().outstanding();
+    }
+    void TearDown() override {
+        EXPECT_EQ(memoryCounts().outstanding(), outstanding_);
+        LoggingTest::TearDown();
+    }
+
+    std::size_t outstanding_ = 0;
+};
+
+/// Runs `attempt` with 0, 1, 2, ... allocations allowed until it succeeds; after every failure
+/// `check` runs. Returns how many attempts failed.
+template <class Attempt, class Check>
+int retryUntilAllocationsSuffice(Attempt attempt, Check check) {
+    for (std::size_t allowed = 0;; ++allowed) {
+        try {
+            RefusedAllocations refused(allowed);
+            attempt();
+            return static_cast<int>(allowed);
+        } catch (const std::bad_alloc&) {
+            check();
+        }
+    }
+}
+
+TEST_F(LoggingMemoryTest, ACycleTagsItsObjectsAndGivesBackAllItsMemory) {
+    const std::string first = channelName("_A");
+    const std::string second = channelName("_B");
+    const std::string debugger = channelName("_D");
+    const std::string off = channelName("_OFF");
+    setVariable(first + "_LOG", "shared.log");
+    setVariable(first + "_PREFIX", "threadid;datetime");
+    setVariable(second + "_LOG", "shared.log");
+    setVariable(debugger + "_LOG", "debugger");
+    const LogManager::LogIndex channels[] = {
+        {0, first.c_str()}, {1, second.c_str()}, {100, debugger.c_str()}, {7, off.c_str()}};
+
+    Library::initialize();
+    LogManager& manager = LogManager::instance();
+    EXPECT_EQ(vor::test::requestOf(&manager).file, "core/logging/LogManager.cpp");
+    EXPECT_EQ(vor::test::requestOf(TraceManager::instance()).file, "core/tracing/TraceManager.cpp");
+    for (const LogManager::LogIndex& index : channels) {
+        FunctionLogger traced("Memory", "cycle", index);
+        if (manager.isEnabled(index)) {
+            EXPECT_EQ(vor::test::requestOf(&manager.getLogStream(index)).file,
+                      "core/logging/LogManager.cpp");
+        }
+    }
+    Library::terminate();
+    EXPECT_NE(vor::test::readLog("shared.log").find("Exit  Memory::cycle"), std::string::npos);
+}
+
+TEST_F(LoggingMemoryTest, FailedStartLeavesTheLibraryStoppedAtEveryAllocation) {
+    const int failures = retryUntilAllocationsSuffice(
+        [] { Library::initialize(); },
+        [this] {
+            EXPECT_FALSE(Library::isInitialized());
+            EXPECT_EQ(TraceManager::pTraceManager_, nullptr);
+            EXPECT_THROW(LogManager::instance(), VOR::InternalException);
+            EXPECT_EQ(memoryCounts().outstanding(), outstanding_);
+        });
+    EXPECT_GT(failures, 1); // both managers allocate
+    Library::terminate();
+}
+
+TEST_F(LoggingMemoryTest, StreamThatCannotBeBuiltFreesWhatItTook) {
+    const std::string longFile = pathOf("a-sink-name-longer-than-any-short-string.log");
+    for (const std::string& sink : {longFile, std::string("debugger"), std::string("cout")}) {
+        SCOPED_TRACE(sink);
+        const VOR::String name(sink.c_str());
+        const std::size_t before = memoryCounts().outstanding();
+        const int failures =
+            retryUntilAllocationsSuffice([&] { LogStream stream(name); },
+                                         [&] { EXPECT_EQ(memoryCounts().outstanding(), before); });
+        EXPECT_GT(failures, 0);
+    }
+}
+
+TEST_F(LoggingMemoryTest, StreamReleasesItsLockLastAfterItsName) {
+    {
+        LogStream stream(
+            VOR::String(pathOf("a-sink-name-longer-than-any-short-string.log").c_str()));
+        LogStreamLocker locker(&stream);
+        stream.ostr() << "text\n";
+    }
+    // The name's storage comes from the allocator, the lock through the deleter.
+    EXPECT_EQ(vor::test::lastRelease().file, "core/utility/SharedPtr.h");
+}
+
+TEST_F(LoggingMemoryTest, ChannelWhoseConfigurationFailsIsConfiguredAfreshOnItsNextUse) {
+    const std::string name = channelName();
+    setVariable(name + "_LOG", "retried.log");
+    setVariable(name + "_LEVEL", "2");
+    setVariable(name + "_PREFIX", "threadid");
+    const LogManager::LogIndex index{3, name.c_str()};
+    LogManager::initialize();
+    const int failures =
+        retryUntilAllocationsSuffice([&] { LogManager::instance().isEnabled(index); }, [] {});
+    EXPECT_GT(failures, 0);
+    LogManager& manager = LogManager::instance();
+    EXPECT_TRUE(manager.isEnabled(2, index));
+    EXPECT_FALSE(manager.isEnabled(3, index));
+    {
+        LogStream& stream = manager.getLogStream(index);
+        LogStreamLocker locker(&stream);
+        stream.ostr() << "x\n";
+    }
+    const VOR::String id = VOR::ThreadID().asString();
+    EXPECT_EQ(vor::test::readLog("retried.log"), std::string(id.data(), id.size()) + " x\n");
+    LogManager::terminate();
+}
+
+TEST_F(LoggingMemoryTest, FunctionLoggerThatCannotIndentWritesNoEnterLine) {
+    const std::string name = channelName();
+    setVariable(name + "_LOG", "unmatched.log");
+    const LogManager::LogIndex index{0, name.c_str()};
+    LogManager::initialize();
+    LogStream& stream = LogManager::instance().getLogStream(index);
+    {
+        // This thread has no indentation entry on the new stream yet: making it is refused.
+        RefusedAllocations refused;
+        EXPECT_THROW(FunctionLogger("Scope", "f", index), std::bad_alloc);
+    }
+    EXPECT_EQ(stream.getIndent(), 0);
+    EXPECT_EQ(vor::test::readLog("unmatched.log"), "");
+    LogManager::terminate();
+}
+
+TEST_F(LoggingMemoryTest, InserterAssignmentThatCannotAllocateKeepsItsTarget) {
+    LoggingInserter source;
+    source.setIndent(1);
+    std::thread([&] { source.setIndent(3); }).join();
+    LoggingInserter target;
+    target.setIndent(6);
+    {
+        RefusedAllocations refused; // the second indentation entry needs a new node
+        EXPECT_THROW(target = source, std::bad_alloc);
+    }
+    EXPECT_EQ(target.getIndent(), 6);
+}
+
+} // namespace
