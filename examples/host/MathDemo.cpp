@@ -6,7 +6,7 @@
 
 void demoMath() {
     using namespace VOR;
-    std::cout << "-- math\n";
+    std::cout << "== vector math\n";
 
     // A quarter turn about z followed by a shift of (10, 0, 0), applied to a few points.
     float4x4 transform(0.0f);
