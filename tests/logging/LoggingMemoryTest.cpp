@@ -29,13 +29,7 @@ using VOR::Tracing::TraceManager;
 
 namespace {
 
-class CountingHooksEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { vor::test::installCountingHooks(); }
-};
-
-[[maybe_unused]] const ::testing::Environment* const kCountingHooks =
-    ::testing::AddGlobalTestEnvironment(new CountingHooksEnvironment);
+[[maybe_unused]] const bool kCountingHooks = vor::test::installCountingHooksBeforeTests();
 
 /// Every test must hand back all the memory it took.
 class LoggingMemoryTest : public vor::test::LoggingTest {

@@ -1,5 +1,7 @@
 #include "CountingHooks.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -71,6 +73,15 @@ void installCountingHooks() {
         VOR::setAllocationDeallocationFunction(countingAllocate, countingRelease);
         installed = true;
     }
+}
+
+bool installCountingHooksBeforeTests() {
+    class Environment : public ::testing::Environment {
+    public:
+        void SetUp() override { installCountingHooks(); }
+    };
+    ::testing::AddGlobalTestEnvironment(new Environment);
+    return true;
 }
 
 MemoryCounts memoryCounts() {

@@ -23,6 +23,12 @@ namespace test {
 /// Throws what the library's setter throws when the library is already started.
 void installCountingHooks();
 
+/// Registers a GoogleTest environment that installs the counting hooks before the first test of
+/// the binary runs. Call it once, at namespace scope of one test file:
+///
+///     const bool kCountingHooks = vor::test::installCountingHooksBeforeTests();
+bool installCountingHooksBeforeTests();
+
 /// Totals since the hooks were installed.
 struct MemoryCounts {
     std::size_t allocations = 0; ///< blocks handed out
