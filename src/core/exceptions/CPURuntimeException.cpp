@@ -1,6 +1,6 @@
 #include <vor/core/exceptions/CPURuntimeException.h>
 
-#include "core/exceptions/ExceptionClone.h"
+#include "core/memory/GeneralMemory.h"
 
 namespace VOR {
 
@@ -16,7 +16,7 @@ CPURuntimeException::ExceptionCondition CPURuntimeException::condition() const {
 }
 
 ExceptionBase* CPURuntimeException::clone() const {
-    return cloneException(*this, __FILE__, __LINE__);
+    return detail::newTagged<CPURuntimeException>(__FILE__, __LINE__, *this);
 }
 
 } // namespace VOR

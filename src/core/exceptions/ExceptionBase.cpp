@@ -1,6 +1,6 @@
 #include <vor/core/exceptions/ExceptionBase.h>
 
-#include "core/exceptions/ExceptionClone.h"
+#include "core/memory/GeneralMemory.h"
 
 #include <ostream>
 
@@ -25,7 +25,7 @@ void ExceptionBase::write(std::ostream& os) const {
 }
 
 ExceptionBase* ExceptionBase::clone() const {
-    return cloneException(*this, __FILE__, __LINE__);
+    return detail::newTagged<ExceptionBase>(__FILE__, __LINE__, *this);
 }
 
 void* ExceptionBase::operator new(std::size_t size, MemoryType type, const char* file, int line) {

@@ -1,6 +1,6 @@
 #include <vor/core/exceptions/InternalException.h>
 
-#include "core/exceptions/ExceptionClone.h"
+#include "core/memory/GeneralMemory.h"
 
 namespace VOR {
 
@@ -18,7 +18,7 @@ InternalException::InternalException(const InternalException& other) = default;
 InternalException& InternalException::operator=(const InternalException& other) = default;
 
 ExceptionBase* InternalException::clone() const {
-    return cloneException(*this, __FILE__, __LINE__);
+    return detail::newTagged<InternalException>(__FILE__, __LINE__, *this);
 }
 
 } // namespace VOR

@@ -1,6 +1,6 @@
 #include <vor/core/exceptions/LogicalException.h>
 
-#include "core/exceptions/ExceptionClone.h"
+#include "core/memory/GeneralMemory.h"
 
 #include <ostream>
 
@@ -56,7 +56,7 @@ void LogicalException::write(std::ostream& os) const {
 }
 
 ExceptionBase* LogicalException::clone() const {
-    return cloneException(*this, __FILE__, __LINE__);
+    return detail::newTagged<LogicalException>(__FILE__, __LINE__, *this);
 }
 
 } // namespace VOR

@@ -1,6 +1,6 @@
 #include <vor/core/exceptions/ParameterException.h>
 
-#include "core/exceptions/ExceptionClone.h"
+#include "core/memory/GeneralMemory.h"
 
 namespace VOR {
 
@@ -18,7 +18,7 @@ ParameterException::ParameterException(const ParameterException& other) = defaul
 ParameterException& ParameterException::operator=(const ParameterException& other) = default;
 
 ExceptionBase* ParameterException::clone() const {
-    return cloneException(*this, __FILE__, __LINE__);
+    return detail::newTagged<ParameterException>(__FILE__, __LINE__, *this);
 }
 
 } // namespace VOR

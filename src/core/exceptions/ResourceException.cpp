@@ -1,6 +1,6 @@
 #include <vor/core/exceptions/ResourceException.h>
 
-#include "core/exceptions/ExceptionClone.h"
+#include "core/memory/GeneralMemory.h"
 
 #include <ostream>
 
@@ -37,7 +37,7 @@ void ResourceException::write(std::ostream& os) const {
 }
 
 ExceptionBase* ResourceException::clone() const {
-    return cloneException(*this, __FILE__, __LINE__);
+    return detail::newTagged<ResourceException>(__FILE__, __LINE__, *this);
 }
 
 } // namespace VOR

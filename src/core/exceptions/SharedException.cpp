@@ -2,7 +2,7 @@
 
 #include <vor/core/exceptions/Checks.h>
 
-#include "core/exceptions/ExceptionClone.h"
+#include "core/memory/GeneralMemory.h"
 
 #include <utility>
 
@@ -28,7 +28,7 @@ const std::exception* SharedException::get() const {
 }
 
 ExceptionBase* SharedException::clone() const {
-    return cloneException(*this, __FILE__, __LINE__);
+    return detail::newTagged<SharedException>(__FILE__, __LINE__, *this);
 }
 
 } // namespace VOR

@@ -5,6 +5,8 @@
 #include <vor/core/memory/VORMemory.h>
 
 #include <cstddef>
+#include <new>
+#include <utility>
 
 namespace VOR {
 namespace detail {
@@ -14,6 +16,22 @@ namespace detail {
 void* allocateGeneral(std::size_t size, MemoryType type, const char* file, int line);
 // The deallocation hook when installed; otherwise the delete form matching allocateGeneral.
 void releaseGeneral(void* p, MemoryType type, const char* file, int line) noexcept;
+
+// Builds a T in general memory tagged with `file` and `line`. Null when the allocation yields
+// no memory; when the constructor throws, the memory is handed back first.
+template <class T, class... Args>
+T* newTagged(const char* file, int line, Args&&... args) {
+    void* memory = allocateGeneral(sizeof(T), GENERAL_MEMORY, file, line);
+    if (memory == nullptr) {
+        return nullptr;
+    }
+    try {
+        return ::new (memory) T(std::forward<Args>(args)...);
+    } catch (...) {
+        releaseGeneral(memory, GENERAL_MEMORY, file, line);
+        throw;
+    }
+}
 
 } // namespace detail
 } // namespace VOR

@@ -1,6 +1,6 @@
 #include <vor/core/math/region_2d/BoundingRect.h>
 
-#include "RegionAllocation.h"
+#include "core/memory/GeneralMemory.h"
 
 #include <cmath>
 #include <limits>
@@ -79,7 +79,7 @@ float BoundingRect::area() const {
 }
 
 BoundingRect* BoundingRect::clone() const {
-    return region_detail::newTagged<BoundingRect>(__FILE__, __LINE__, *this);
+    return detail::newTagged<BoundingRect>(__FILE__, __LINE__, *this);
 }
 
 bool BoundingRect::isEmpty() const {

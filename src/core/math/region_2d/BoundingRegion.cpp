@@ -1,6 +1,6 @@
 #include <vor/core/math/region_2d/BoundingRegion.h>
 
-#include "RegionAllocation.h"
+#include "core/memory/GeneralMemory.h"
 
 #include <memory>
 #include <new>
@@ -12,7 +12,7 @@ namespace {
 /// A new rectangle for a region value to own. Running out of memory throws: a value must never
 /// come out silently empty.
 BoundingRegionBase* newOwnedRect(const BoundingRect& rect) {
-    BoundingRegionBase* owned = region_detail::newTagged<BoundingRect>(__FILE__, __LINE__, rect);
+    BoundingRegionBase* owned = detail::newTagged<BoundingRect>(__FILE__, __LINE__, rect);
     if (owned == nullptr) {
         throw std::bad_alloc();
     }
@@ -63,7 +63,7 @@ BoundingRegion* BoundingRegion::clone() const {
     if (pRegion_ != nullptr && region == nullptr) {
         return nullptr;
     }
-    BoundingRegion* copy = region_detail::newTagged<BoundingRegion>(__FILE__, __LINE__);
+    BoundingRegion* copy = detail::newTagged<BoundingRegion>(__FILE__, __LINE__);
     if (copy != nullptr) {
         copy->pRegion_ = region.release();
     }
