@@ -1,4 +1,4 @@
-#include "RegionTestUtil.h"
+#include "RegionTestSupport.h"
 
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRegion.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-using namespace region_test;
+using namespace vor::test;
 using VOR::BoundingRect;
 using VOR::BoundingRegion;
 using VOR::BoundingRegionBase;

@@ -1,5 +1,5 @@
 // Region memory under the counting hooks, which this binary installs before any test runs.
-#include "RegionTestUtil.h"
+#include "RegionTestSupport.h"
 
 #include "CountingHooks.h"
 
@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-using namespace region_test;
+using namespace vor::test;
 using VOR::BoundingRect;
 using VOR::BoundingRegion;
 using VOR::BoundingRegionBase;

@@ -5,7 +5,8 @@
 
 #include <limits>
 
-namespace region_test {
+namespace vor {
+namespace test {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -31,4 +32,5 @@ inline VOR::float2x2 matrix(float r00, float r01, float r10, float r11) {
     return m;
 }
 
-} // namespace region_test
+} // namespace test
+} // namespace vor
