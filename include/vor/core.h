@@ -50,6 +50,6 @@
 #include <vor/core/coordinate_space/PositionExtentInWorldSpace.h>
 
 // Regions.
-#include <vor/core/math/region_2d/BoundingRegionBase.h>
 #include <vor/core/math/region_2d/BoundingRect.h>
 #include <vor/core/math/region_2d/BoundingRegion.h>
+#include <vor/core/math/region_2d/BoundingRegionBase.h>

@@ -24,11 +24,17 @@ RecursiveLock::RecursiveLock() noexcept {
     InitializeCriticalSection(new (storage_) CRITICAL_SECTION);
 }
 
-RecursiveLock::~RecursiveLock() { DeleteCriticalSection(nativeSection(storage_)); }
+RecursiveLock::~RecursiveLock() {
+    DeleteCriticalSection(nativeSection(storage_));
+}
 
-void RecursiveLock::lock() noexcept { EnterCriticalSection(nativeSection(storage_)); }
+void RecursiveLock::lock() noexcept {
+    EnterCriticalSection(nativeSection(storage_));
+}
 
-void RecursiveLock::unlock() noexcept { LeaveCriticalSection(nativeSection(storage_)); }
+void RecursiveLock::unlock() noexcept {
+    LeaveCriticalSection(nativeSection(storage_));
+}
 
 bool RecursiveLock::try_lock() noexcept {
     return TryEnterCriticalSection(nativeSection(storage_)) != 0;
@@ -55,11 +61,17 @@ long long performanceFrequency() noexcept {
     return QueryPerformanceFrequency(&value) ? value.QuadPart : 0;
 }
 
-bool debuggerPresent() noexcept { return IsDebuggerPresent() != 0; }
+bool debuggerPresent() noexcept {
+    return IsDebuggerPresent() != 0;
+}
 
-void debuggerOutput(const char* text) noexcept { OutputDebugStringA(text); }
+void debuggerOutput(const char* text) noexcept {
+    OutputDebugStringA(text);
+}
 
-long long currentTime() noexcept { return static_cast<long long>(_time64(nullptr)); }
+long long currentTime() noexcept {
+    return static_cast<long long>(_time64(nullptr));
+}
 
 bool localTime(long long seconds, std::tm& out) noexcept {
     const __time64_t t = static_cast<__time64_t>(seconds);
