@@ -15,11 +15,6 @@ run_preset() {
     local preset=$1
     cmake --preset "$preset" >/dev/null &&
         cmake --build --preset "$preset" -j "$jobs" &&
-        if [ "$preset" = windows ]; then
-            # Create the Wine prefix once, before tests start in parallel.
-            VOR_WINEPREFIX="$PWD/build/windows/wineprefix" cmake/wine-run.sh wineboot -i >/dev/null 2>&1
-            true
-        fi &&
         ctest --preset "$preset" -j "$jobs"
 }
 
