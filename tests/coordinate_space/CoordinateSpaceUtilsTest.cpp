@@ -2,6 +2,7 @@
 #include <vor/core/coordinate_space/CoordinateSpaceUtils.h>
 
 #include "CoordinateSpaceTestSupport.h"
+#include "TestSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -84,7 +85,7 @@ TEST_P(WorldToPixel, RoundsOutward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixel, ::testing::ValuesIn(kRoundingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 // --- worldToPixelSpace: refusals -------------------------------------------------------------
 
@@ -124,7 +125,7 @@ TEST_P(WorldToPixelRefusal, ThrowsParameterException) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixelRefusal, ::testing::ValuesIn(kRefusalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 TEST(WorldToPixelRefusal, UndefinedPixelIsAnInternalFailure) {
     EXPECT_TRUE(failsWith<InternalException>(

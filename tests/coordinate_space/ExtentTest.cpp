@@ -4,6 +4,7 @@
 #include <vor/core/coordinate_space/ExtentInWorldSpace.h>
 
 #include "CoordinateSpaceTestSupport.h"
+#include "TestSupport.h"
 
 #include <climits>
 #include <iomanip>
@@ -190,7 +191,7 @@ TEST_P(WorldExtentValidation, RefusesNegativeAndNaN) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldExtentValidation, ::testing::ValuesIn(kWorldExtentChecks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 // --- Pixel extent scaling --------------------------------------------------------------------
 
@@ -251,7 +252,7 @@ TEST_P(PixelExtentDivision, IsRefusedAndLeavesTheExtent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PixelExtentDivision, ::testing::ValuesIn(kBadDivisions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 TEST(PixelExtentDivisionLimits, IntMinByOtherDivisorsIsFine) {
     EXPECT_EQ(ExtentInPixelSpace(INT_MIN, -1) / 1, ExtentInPixelSpace(INT_MIN, -1));

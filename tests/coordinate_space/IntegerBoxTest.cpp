@@ -3,6 +3,7 @@
 #include <vor/core/coordinate_space/IntegerRect.h>
 
 #include "CoordinateSpaceTestSupport.h"
+#include "TestSupport.h"
 
 #include <climits>
 #include <cstdint>
@@ -45,7 +46,7 @@ TEST_P(IntegerBoxText, IsEmptyOrLabelled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntegerBoxText, ::testing::ValuesIn(kTextCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 TEST(IntegerBoxText, StreamWritesToStringWhateverTheStreamSettings) {
     const IntegerRect rect(int2(-1, 12), size2(3, 16));

@@ -5,6 +5,7 @@
 #include <vor/core/coordinate_space/PositionExtentInWorldSpace.h>
 
 #include "CoordinateSpaceTestSupport.h"
+#include "TestSupport.h"
 
 #include <limits>
 
@@ -109,7 +110,7 @@ TEST_P(WorldRectContainsPoint, Answers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRectContainsPoint, ::testing::ValuesIn(kPointCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 enum class Outcome { False, True, NotDefined };
 
@@ -147,7 +148,7 @@ TEST_P(WorldRectContainsRect, Answers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldRectContainsRect, ::testing::ValuesIn(kRectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 // --- include, intersect and outset -----------------------------------------------------------
 
@@ -174,10 +175,6 @@ void checkSetCase(const SetCase& c, Op op) {
     EXPECT_EQ(textOf(r), textOf(c.before)) << "unchanged, NaN included";
 }
 
-std::string caseName(const ::testing::TestParamInfo<SetCase>& info) {
-    return info.param.name;
-}
-
 const SetCase kIncludeCases[] = {
     {"InfiniteWinsWithItsPosition", rect(0, 0, 1, 1), infinite(7, 8), infinite(7, 8), nullptr},
     {"InfiniteOverUndefined", undefined(3, 3), infinite(7, 8), infinite(7, 8), nullptr},
@@ -201,7 +198,8 @@ TEST_P(WorldRectInclude, FollowsTheCaseOrder) {
     checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) { r.include(GetParam().other); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectInclude, ::testing::ValuesIn(kIncludeCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectInclude, ::testing::ValuesIn(kIncludeCases),
+                         vor::test::caseName);
 
 const SetCase kIntersectCases[] = {
     {"InfiniteOtherChangesNothing", rect(0, 0, 1, 1), infinite(7, 8), rect(0, 0, 1, 1), nullptr},
@@ -230,7 +228,8 @@ TEST_P(WorldRectIntersect, FollowsTheCaseOrder) {
     checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) { r.intersect(GetParam().other); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectIntersect, ::testing::ValuesIn(kIntersectCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectIntersect, ::testing::ValuesIn(kIntersectCases),
+                         vor::test::caseName);
 
 /// Outset by the other rectangle's position, used as the vector.
 const SetCase kOutsetCases[] = {
@@ -251,7 +250,8 @@ TEST_P(WorldRectOutset, GrowsDefinedRectangles) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectOutset, ::testing::ValuesIn(kOutsetCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectOutset, ::testing::ValuesIn(kOutsetCases),
+                         vor::test::caseName);
 
 TEST(WorldRectIncludePoint, GrowsToCoverThePoint) {
     PositionExtentInWorldSpace r;

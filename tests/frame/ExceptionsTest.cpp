@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include <vor/core/exceptions/CPURuntimeException.h>
 #include <vor/core/exceptions/Checks.h>
 #include <vor/core/exceptions/ExceptionBase.h>
@@ -98,7 +100,7 @@ TEST_P(ExceptionDescription, WhatWriteAndClone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClasses, ExceptionDescription, ::testing::ValuesIn(descriptionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 TEST(LogicalExceptionTest, KeepsOwnCopiesOfItsTexts) {
     char file[] = "core/some/File.cpp";

@@ -15,6 +15,7 @@
 #include <vor/core/utility/SharedPtr.h>
 
 #include "CountingHooks.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -205,8 +206,7 @@ TEST_P(HookSetters, RefuseAndKeepTheInstalledHooks) {
     EXPECT_EQ(VOR_private::memoryCheckFunction, &smallBlocksOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HookSetters, ::testing::ValuesIn(setterCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HookSetters, ::testing::ValuesIn(setterCases), vor::test::caseName);
 
 TEST_F(HooksTest, PlacementNewAndDeletePassTheirArgumentsUnchanged) {
     for (const VOR::MemoryType type :
@@ -397,7 +397,7 @@ TEST_P(ExceptionClones, AreAllocatedAndDeletedThroughTheHooks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClasses, ExceptionClones, ::testing::ValuesIn(cloneCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 TEST_F(HooksTest, CloneHandsItsMemoryBackWhenTheCopyThrows) {
     const VOR::InternalException original("a source file name too long for the inline buffer", 1,

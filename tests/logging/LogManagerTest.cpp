@@ -134,7 +134,7 @@ TEST_P(LogLevelTest, LeveledQueryComparesWithTheConfiguredLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LogLevelTest, ::testing::ValuesIn(kLevelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 struct PrefixCase {
     const char* name;
@@ -175,7 +175,7 @@ TEST_P(LogPrefixTest, PrefixVariableSelectsTheLineItems) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, LogPrefixTest, ::testing::ValuesIn(kPrefixCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 TEST_F(LogManagerTest, ChannelsNamingOneSinkShareItsStreamWithTheirOwnLevels) {
     const LogManager::LogIndex first = channel(0, "_A");

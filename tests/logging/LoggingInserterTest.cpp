@@ -78,7 +78,7 @@ TEST_P(InserterIndentTest, CharacterAndRunFilteringAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, InserterIndentTest, ::testing::ValuesIn(kIndentCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 const std::string kDateTime = R"(\d+/\d\d/\d\d \d\d:\d\d:\d\d)";
 

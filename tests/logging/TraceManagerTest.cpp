@@ -78,7 +78,7 @@ TEST_P(TraceVolumeTest, MasterAndCategoryVolumesAreReadWithAtoi) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TraceVolumeTest, ::testing::ValuesIn(kVolumeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vor::test::caseName);
 
 TEST_F(TraceManagerTest, EveryStartRereadsTheVolumes) {
     setVariable("VOR_Core", "20");

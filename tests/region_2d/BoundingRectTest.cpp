@@ -1,4 +1,5 @@
 #include "RegionTestSupport.h"
+#include "TestSupport.h"
 
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRegion.h>
@@ -126,10 +127,6 @@ TEST_P(RectChangeTest, GivesTheExpectedCorners) {
     EXPECT_EQ(r.maximum(), c.maximum) << r.toString();
 }
 
-std::string changeName(const ::testing::TestParamInfo<RectChange>& info) {
-    return info.param.name;
-}
-
 const float2 kNowhereMin(kInf, kInf);
 const float2 kNowhereMax(-kInf, -kInf);
 
@@ -159,7 +156,8 @@ const RectChange kIncludeCases[] = {
     {"EmptyRegionIntoRect", rect(0, 0, 1, 1), [](BoundingRect& r) { r.include(BoundingRegion()); },
      float2(0, 0), float2(1, 1)},
 };
-INSTANTIATE_TEST_SUITE_P(Include, RectChangeTest, ::testing::ValuesIn(kIncludeCases), changeName);
+INSTANTIATE_TEST_SUITE_P(Include, RectChangeTest, ::testing::ValuesIn(kIncludeCases),
+                         vor::test::caseName);
 
 const RectChange kIntersectCases[] = {
     {"Overlapping", rect(0, 0, 2, 2), [](BoundingRect& r) { r.intersect(rect(1, -1, 3, 1)); },
@@ -180,7 +178,7 @@ const RectChange kIntersectCases[] = {
      float2(2, 2)},
 };
 INSTANTIATE_TEST_SUITE_P(Intersect, RectChangeTest, ::testing::ValuesIn(kIntersectCases),
-                         changeName);
+                         vor::test::caseName);
 
 std::function<void(BoundingRect&)> subtracting(const BoundingRect& cut) {
     return [cut](BoundingRect& r) { r.subtract(cut); };
@@ -214,7 +212,8 @@ const RectChange kSubtractCases[] = {
     {"RegionStrip", rect(0, 0, 10, 10), [](BoundingRect& r) { r.subtract(region(-1, 8, 11, 12)); },
      float2(0, 0), float2(10, 8)},
 };
-INSTANTIATE_TEST_SUITE_P(Subtract, RectChangeTest, ::testing::ValuesIn(kSubtractCases), changeName);
+INSTANTIATE_TEST_SUITE_P(Subtract, RectChangeTest, ::testing::ValuesIn(kSubtractCases),
+                         vor::test::caseName);
 
 const RectChange kMinkowskiCases[] = {
     {"Outset", rect(0, 0, 1, 1), [](BoundingRect& r) { r.outset(float2(1, 2)); }, float2(-1, -2),
@@ -237,7 +236,7 @@ const RectChange kMinkowskiCases[] = {
      float2(-kInf, -kInf), float2(kInf, kInf)},
 };
 INSTANTIATE_TEST_SUITE_P(Minkowski, RectChangeTest, ::testing::ValuesIn(kMinkowskiCases),
-                         changeName);
+                         vor::test::caseName);
 
 const RectChange kTranslateCases[] = {
     {"Finite", rect(0, 0, 1, 2), [](BoundingRect& r) { r.translate(float2(3, -1)); }, float2(3, -1),
@@ -248,7 +247,7 @@ const RectChange kTranslateCases[] = {
      [](BoundingRect& r) { r.translate(float2(3, -1)); }, float2(-kInf, -kInf), float2(kInf, kInf)},
 };
 INSTANTIATE_TEST_SUITE_P(Translate, RectChangeTest, ::testing::ValuesIn(kTranslateCases),
-                         changeName);
+                         vor::test::caseName);
 
 TEST(BoundingRectTest, NowhereDilatedByThePlaneHasNaNCorners) {
     BoundingRect r;
@@ -300,12 +299,8 @@ const TransformCase kTransformCases[] = {
     {"EmptyBecomesNowhere", kQuarterTurn, crossedRect(), BoundingRect()},
 };
 
-std::string transformName(const ::testing::TestParamInfo<TransformCase>& info) {
-    return info.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Matrices, TransformTest, ::testing::ValuesIn(kTransformCases),
-                         transformName);
+                         vor::test::caseName);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -366,8 +361,6 @@ const OffsetFailure kOffsetFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Offsets, OffsetFailureTest, ::testing::ValuesIn(kOffsetFailures),
-                         [](const ::testing::TestParamInfo<OffsetFailure>& info) {
-                             return std::string(info.param.name);
-                         });
+                         vor::test::caseName);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "RegionTestSupport.h"
+#include "TestSupport.h"
 
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRegion.h>
@@ -157,9 +158,7 @@ const EmptyState kEmptyStates[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(States, EmptyStateTest, ::testing::ValuesIn(kEmptyStates),
-                         [](const ::testing::TestParamInfo<EmptyState>& info) {
-                             return std::string(info.param.name);
-                         });
+                         vor::test::caseName);
 
 TEST(BoundingRegionTest, EqualityComparesTheCoveredSets) {
     EXPECT_TRUE(square(0, 0, 1, 1) == square(1, 1, 0, 0));
@@ -213,10 +212,7 @@ const CopyWay kCopyWays[] = {
     {"Clone", [](const BoundingRegion& r) { return std::unique_ptr<BoundingRegion>(r.clone()); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ways, DeepCopyTest, ::testing::ValuesIn(kCopyWays),
-                         [](const ::testing::TestParamInfo<CopyWay>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, DeepCopyTest, ::testing::ValuesIn(kCopyWays), vor::test::caseName);
 
 TEST(BoundingRegionTest, SelfAssignmentKeepsTheRegion) {
     BoundingRegion r = square(0, 0, 2, 1);

@@ -17,6 +17,17 @@ void unsetEnv(const std::string& name);
 /// Reads a whole file as bytes into a string; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+/// Names the cases of a value-parameterized test after the `name` field of their table row:
+///
+///     INSTANTIATE_TEST_SUITE_P(Cases, Suite, ::testing::ValuesIn(kCases), vor::test::caseName);
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+inline constexpr CaseName caseName{};
+
 /// A fixture that gives each test a fresh, empty temporary folder, removed afterwards.
 class TempDirTest : public ::testing::Test {
 protected:
