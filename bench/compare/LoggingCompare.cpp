@@ -1,0 +1,189 @@
+// The logging hot paths against spdlog: asking a channel that is off, a traced function on such
+// a channel, and lines with thread-id and date-time prefix written to a file, the text in the
+// file by the time the writer lets go (spdlog: a file sink that flushes every line).
+#include <vor/core/CoreLibrary.h>
+#include <vor/core/logging/FunctionLogger.h>
+#include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogStream.h>
+
+#include <benchmark/benchmark.h>
+
+#ifdef VOR_BENCH_HAVE_SPDLOG
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using VOR::Logging::FunctionLogger;
+using VOR::Logging::LogManager;
+using VOR::Logging::LogStream;
+using VOR::Logging::LogStreamLocker;
+
+namespace {
+
+const LogManager::LogIndex kFileChannel = {0, "VOR_BENCH_FILE"};
+const LogManager::LogIndex kOffChannel = {1, "VOR_BENCH_OFF"};
+constexpr const char* kLineText = "a log line of ordinary length with a number ";
+
+std::string scratchPath(const char* name) {
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder ? folder : "/tmp") + "/" + name;
+}
+
+const std::string& vorLogPath() {
+    static const std::string path = scratchPath("vor_compare_bench.log");
+    return path;
+}
+
+/// Starts the library with a file channel that has both prefix items and a channel that is
+/// off, both configured; the file starts empty for each benchmark run.
+void startLibrary(const benchmark::State&) {
+    setenv("VOR_BENCH_FILE_LOG", vorLogPath().c_str(), 1);
+    setenv("VOR_BENCH_FILE_LEVEL", "1", 1);
+    setenv("VOR_BENCH_FILE_PREFIX", "threadid;datetime", 1);
+    unsetenv("VOR_BENCH_OFF_LOG");
+    VOR::Core::Library::initialize();
+    LogManager::instance().isEnabled(kFileChannel);
+    LogManager::instance().isEnabled(kOffChannel);
+}
+
+void stopLibrary(const benchmark::State&) {
+    VOR::Core::Library::terminate();
+    std::remove(vorLogPath().c_str());
+}
+
+void isEnabledOff(benchmark::State& state) {
+    LogManager& manager = LogManager::instance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.isEnabled(kOffChannel));
+}
+BENCHMARK(isEnabledOff)
+    ->Name("P1_isEnabledOff/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+void functionLoggerOff(benchmark::State& state) {
+    for (auto _ : state) {
+        FunctionLogger trace("Bench", "traced", kOffChannel);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(functionLoggerOff)
+    ->Name("P2_functionLoggerOff/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+void lineToFile(benchmark::State& state) {
+    LogManager& manager = LogManager::instance();
+    for (auto _ : state) {
+        if (!manager.isEnabled(kFileChannel))
+            continue;
+        LogStream& stream = manager.getLogStream(kFileChannel);
+        LogStreamLocker locker(&stream);
+        stream.ostr() << kLineText << 42 << '\n';
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(lineToFile)->Name("P3_lineToFile/vor_core")->Setup(startLibrary)->Teardown(stopLibrary);
+BENCHMARK(lineToFile)
+    ->Name("P4_lineToFile4threads/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary)
+    ->Threads(4)
+    ->UseRealTime();
+
+/// A run of text inside one line through the filter, against the same run straight into a file.
+void textRunToFile(benchmark::State& state) {
+    LogStream& stream = LogManager::instance().getLogStream(kFileChannel);
+    const std::string text(256, 'x');
+    LogStreamLocker locker(&stream);
+    for (auto _ : state)
+        stream.ostr() << text;
+    stream.ostr() << '\n';
+    state.SetBytesProcessed(state.iterations() * 256);
+}
+BENCHMARK(textRunToFile)
+    ->Name("L1_textRunToFile/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+void standardTextRunToFile(benchmark::State& state) {
+    const std::string path = scratchPath("std_compare_bench.log");
+    {
+        std::ofstream file(path, std::ios::out | std::ios::trunc);
+        const std::string text(256, 'x');
+        for (auto _ : state)
+            file << text;
+        file << '\n';
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(state.iterations() * 256);
+}
+BENCHMARK(standardTextRunToFile)->Name("L1_textRunToFile/std");
+
+#ifdef VOR_BENCH_HAVE_SPDLOG
+
+/// A logger at level info; the file sink flushes every line and writes the same prefix.
+std::shared_ptr<spdlog::logger> spdLogger;
+
+const std::string& spdLogPath() {
+    static const std::string path = scratchPath("spdlog_compare_bench.log");
+    return path;
+}
+
+void startSpdlog(const benchmark::State&) {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(spdLogPath(), true);
+    spdLogger = std::make_shared<spdlog::logger>("bench", sink);
+    spdLogger->set_pattern("%t %Y/%m/%d %H:%M:%S %v");
+    spdLogger->set_level(spdlog::level::info);
+    spdLogger->flush_on(spdlog::level::trace);
+}
+
+void stopSpdlog(const benchmark::State&) {
+    spdLogger.reset();
+    std::remove(spdLogPath().c_str());
+}
+
+void spdlogDebugOff(benchmark::State& state) {
+    spdlog::logger& logger = *spdLogger;
+    for (auto _ : state)
+        logger.debug("a disabled message");
+}
+BENCHMARK(spdlogDebugOff)->Name("P1_isEnabledOff/spdlog")->Setup(startSpdlog)->Teardown(stopSpdlog);
+
+/// spdlog has no traced-function object: the nearest is a disabled statement pair.
+void spdlogTracePairOff(benchmark::State& state) {
+    spdlog::logger& logger = *spdLogger;
+    for (auto _ : state) {
+        logger.trace("Enter Bench::traced");
+        logger.trace("Exit  Bench::traced");
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(spdlogTracePairOff)
+    ->Name("P2_functionLoggerOff/spdlog")
+    ->Setup(startSpdlog)
+    ->Teardown(stopSpdlog);
+
+void spdlogLineToFile(benchmark::State& state) {
+    spdlog::logger& logger = *spdLogger;
+    for (auto _ : state)
+        logger.info("a log line of ordinary length with a number {}", 42);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(spdlogLineToFile)->Name("P3_lineToFile/spdlog")->Setup(startSpdlog)->Teardown(stopSpdlog);
+BENCHMARK(spdlogLineToFile)
+    ->Name("P4_lineToFile4threads/spdlog")
+    ->Setup(startSpdlog)
+    ->Teardown(stopSpdlog)
+    ->Threads(4)
+    ->UseRealTime();
+
+#endif
+
+} // namespace
