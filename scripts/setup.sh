@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libboost-dev)
+# The peers of the side-by-side benchmarks, which the linux configuration builds.
+packages+=(libspdlog-dev libimath-dev libeigen3-dev)
 if [ "${1:-all}" = all ]; then
     packages+=(g++-mingw-w64-x86-64 wine64 googletest)
 fi
