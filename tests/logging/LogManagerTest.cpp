@@ -10,6 +10,8 @@
 #include <list>
 #include <optional>
 #include <regex>
+#include <thread>
+#include <vector>
 
 using VOR::Logging::LogManager;
 using VOR::Logging::LogStream;
@@ -211,7 +213,7 @@ TEST_F(LogManagerTest, LowerIdsStayUnconfiguredUntilTheirOwnFirstUse) {
 }
 
 TEST_F(LogManagerTest, LargeIdsAreConfiguredLikeSmallOnes) {
-    // The last id of a storage segment and the first of the next one.
+    // The last id of a grown channel table and the first id beyond it.
     const LogManager::LogIndex last = channel(62, "_LAST");
     const LogManager::LogIndex next = channel(63, "_NEXT");
     configure(last, "_LOG", "last.log");
@@ -219,6 +221,32 @@ TEST_F(LogManagerTest, LargeIdsAreConfiguredLikeSmallOnes) {
     EXPECT_TRUE(manager().isEnabled(2, last));
     EXPECT_FALSE(manager().isEnabled(next));
     EXPECT_FALSE(manager().isEnabled(3, last));
+}
+
+TEST_F(LogManagerTest, ConfiguredChannelsAnswerWhileOtherThreadsGrowTheTable) {
+    const LogManager::LogIndex configured = channel(0, "_CONFIGURED");
+    configure(configured, "_LOG", "configured.log");
+    LogStream* const stream = &manager().getLogStream(configured);
+    // Each thread configures its own run of new ids (all off, one name) and keeps asking the
+    // configured channel, whose table is replaced under it again and again.
+    const LogManager::LogIndex off = channel(1, "_OFF");
+    constexpr std::uint32_t kThreads = 4, kIdsPerThread = 500;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (std::uint32_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::uint32_t k = 1; k <= kIdsPerThread; ++k) {
+                const LogManager::LogIndex fresh{k * kThreads + t, off.name};
+                failures[t] += manager().isEnabled(fresh) ? 1 : 0;
+                failures[t] += manager().isEnabled(configured) ? 0 : 1;
+                failures[t] += &manager().getLogStream(configured) == stream ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+    EXPECT_TRUE(manager().isEnabled(configured));
 }
 
 TEST_F(LogManagerTest, FirstNameUsedForAnIdDecidesItsConfiguration) {

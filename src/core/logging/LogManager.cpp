@@ -4,48 +4,56 @@
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>
+#include <vor/core/memory/VORAllocator.h>
 #include <vor/core/memory/VORMemory.h>
 #include <vor/core/utility/SharedPtr.h>
 
 #include "core/platform/Platform.h"
 
+#include <boost/shared_ptr.hpp>
+
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace VOR {
 namespace Logging {
 
-/// One channel's configuration. Written once under the manager's lock, then published by
-/// setting bConfigured, after which it is only read.
-struct LogManager::LogStreamEntry {
-    std::atomic<bool> bConfigured{false};
-    StreamPointer pStream;
-    int nLevel = 0;
+/// What only the locked path touches. Every table of channels ever published is kept (the last
+/// one is the current table): a reader may still hold an older one.
+struct LogManager::Internals {
+    using StreamPointer = boost::shared_ptr<LogStream>;
+    using OpenStreams = std::map<String, StreamPointer, std::less<String>,
+                                 VORAllocator<std::pair<const String, StreamPointer>>>;
+    struct Table {
+        Channel* pChannels;
+        std::size_t nCount;
+    };
+
+    /// The stream of `sinkName`, opened on its first use and shared by every channel naming it.
+    LogStream& openStream(const String& sinkName) {
+        const auto found = openStreams.find(sinkName);
+        if (found != openStreams.end())
+            return *found->second;
+        LogStream* stream = new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sinkName);
+        const StreamPointer shared(stream, VORDeleter<LogStream>(), VORAllocator<LogStream>());
+        openStreams.emplace(sinkName, shared);
+        return *stream;
+    }
+
+    platform::RecursiveLock lock;
+    OpenStreams openStreams; // owns the streams that the channels point to
+    Vector<Table> tables;
 };
 
 LogManager* LogManager::pLogManager_ = nullptr;
 
 namespace {
-
-/// Where an id's entry lives: segment k holds the ids 2^k - 1 to 2^(k+1) - 2.
-struct EntrySlot {
-    unsigned segment;
-    std::uint64_t offset;
-};
-
-EntrySlot slotOf(std::uint32_t id) {
-    const std::uint64_t position = std::uint64_t(id) + 1;
-    unsigned segment = 0;
-    while ((position >> (segment + 1)) != 0)
-        ++segment;
-    return {segment, position - (std::uint64_t(1) << segment)};
-}
-
-std::uint64_t segmentSize(unsigned segment) {
-    return std::uint64_t(1) << segment;
-}
 
 /// The value of `name` followed by `suffix`, or null when it is not set.
 const char* variable(const String& name, const char* suffix) {
@@ -111,91 +119,68 @@ void LogManager::terminate() {
     pLogManager_ = nullptr;
 }
 
-LogManager& LogManager::instance() {
-    VOR_CHECK_INTERNAL(pLogManager_);
-    return *pLogManager_;
+void LogManager::throwNoManager() {
+    throw InternalException(__FILE__, __LINE__, "pLogManager_");
 }
 
 LogManager::LogManager()
-    : segments_{}, pLock_(new (GENERAL_MEMORY, __FILE__, __LINE__) platform::RecursiveLock) {}
+    : nChannels_(0), pChannels_(nullptr),
+      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals) {}
 
 LogManager::~LogManager() {
-    VORDeleter<platform::RecursiveLock>()(pLock_);
-    openStreams_.clear();
-    VORAllocator<LogStreamEntry> allocator;
-    for (unsigned segment = 0; segment < kSegmentCount; ++segment) {
-        LogStreamEntry* entries = segments_[segment].load(std::memory_order_relaxed);
-        if (!entries)
-            continue;
-        for (std::uint64_t i = 0; i < segmentSize(segment); ++i)
-            entries[i].~LogStreamEntry();
-        allocator.deallocate(entries, segmentSize(segment));
-    }
-}
-
-bool LogManager::isEnabled(const LogIndex& index) {
-    return bool(configuredEntry(index).pStream);
-}
-
-bool LogManager::isEnabled(int level, const LogIndex& index) {
-    const LogStreamEntry& entry = configuredEntry(index);
-    return entry.pStream && level <= entry.nLevel;
+    Vector<Internals::Table> tables;
+    tables.swap(pInternals_->tables);
+    VORDeleter<Internals>()(pInternals_);
+    for (const Internals::Table& table : tables)
+        VORAllocator<Channel>().deallocate(table.pChannels, table.nCount);
 }
 
 LogStream& LogManager::getLogStream(const LogIndex& index) {
-    const StreamPointer& stream = configuredEntry(index).pStream;
+    LogStream* stream = configuredChannel(index).pStream;
     if (!stream)
         throw InternalException(__FILE__, __LINE__, "isEnabled(index)");
     return *stream;
 }
 
-const LogManager::LogStreamEntry& LogManager::configuredEntry(const LogIndex& index) {
-    const EntrySlot slot = slotOf(index.id);
-    // The common case: a configured channel, answered from its published entry.
-    const LogStreamEntry* entries = segments_[slot.segment].load(std::memory_order_acquire);
-    if (!entries || !entries[slot.offset].bConfigured.load(std::memory_order_acquire)) {
-        ensureLogStreamVectorUpToDate(index);
-        entries = segments_[slot.segment].load(std::memory_order_acquire);
+const LogManager::Channel& LogManager::configure(const LogIndex& index) {
+    Internals& internals = *pInternals_;
+    std::lock_guard<platform::RecursiveLock> guard(internals.lock);
+    std::size_t count = nChannels_.load(std::memory_order_relaxed);
+    if (index.id >= count) {
+        // Grow to the id, at least doubling, so that a run of new ids costs few tables.
+        const std::size_t grown = std::max<std::size_t>(std::size_t(index.id) + 1, 2 * count);
+        internals.tables.reserve(internals.tables.size() + 1);
+        Channel* const table = VORAllocator<Channel>().allocate(grown);
+        const Channel* const old = pChannels_.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < grown; ++i) {
+            Channel* entry = new (table + i) Channel{{false}, 0, nullptr};
+            if (i < count && old[i].bConfigured.load(std::memory_order_relaxed)) {
+                entry->nLevel = old[i].nLevel;
+                entry->pStream = old[i].pStream;
+                entry->bConfigured.store(true, std::memory_order_relaxed);
+            }
+        }
+        internals.tables.push_back({table, grown});
+        pChannels_.store(table, std::memory_order_release);
+        nChannels_.store(grown, std::memory_order_release);
+        count = grown;
     }
-    return entries[slot.offset];
-}
-
-void LogManager::ensureLogStreamVectorUpToDate(const LogIndex& index) {
-    std::lock_guard<platform::RecursiveLock> guard(*pLock_);
-    const EntrySlot slot = slotOf(index.id);
-    LogStreamEntry* entries = segments_[slot.segment].load(std::memory_order_relaxed);
-    if (!entries) {
-        const std::uint64_t size = segmentSize(slot.segment);
-        entries = VORAllocator<LogStreamEntry>().allocate(static_cast<std::size_t>(size));
-        for (std::uint64_t i = 0; i < size; ++i)
-            new (entries + i) LogStreamEntry;
-        segments_[slot.segment].store(entries, std::memory_order_release);
-    }
-    LogStreamEntry& entry = entries[slot.offset];
-    if (entry.bConfigured.load(std::memory_order_relaxed))
-        return;
+    Channel& channel = pChannels_.load(std::memory_order_relaxed)[index.id];
+    if (channel.bConfigured.load(std::memory_order_relaxed))
+        return channel;
 
     VOR_CHECK_PARAMETER(index.name);
     const String name(index.name);
     const String fileName = getFileName(name);
-    StreamPointer stream;
+    LogStream* stream = nullptr;
     if (!fileName.empty()) {
-        stream = openFile(fileName);
+        stream = &internals.openStream(fileName);
         stream->setPrefixItems(getPrefixItems(name));
     }
-    entry.pStream = stream;
-    entry.nLevel = getLevel(name);
-    entry.bConfigured.store(true, std::memory_order_release);
-}
-
-LogManager::StreamPointer LogManager::openFile(const String& sinkName) {
-    const auto found = openStreams_.find(sinkName);
-    if (found != openStreams_.end())
-        return found->second;
-    LogStream* stream = new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sinkName);
-    const StreamPointer shared(stream, VORDeleter<LogStream>(), VORAllocator<LogStream>());
-    openStreams_.emplace(sinkName, shared);
-    return shared;
+    channel.pStream = stream;
+    channel.nLevel = getLevel(name);
+    channel.bConfigured.store(true, std::memory_order_release);
+    return channel;
 }
 
 } // namespace Logging

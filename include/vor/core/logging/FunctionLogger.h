@@ -4,6 +4,8 @@
 #include <vor/core/Export.h>
 #include <vor/core/logging/LogManager.h>
 
+#include <iosfwd>
+
 namespace VOR {
 namespace Logging {
 

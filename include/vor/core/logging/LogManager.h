@@ -2,21 +2,12 @@
 #pragma once
 
 #include <vor/core/Export.h>
-#include <vor/core/memory/VORAllocator.h>
-
-#include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <utility>
 
 namespace VOR {
-namespace platform {
-class RecursiveLock;
-} // namespace platform
-
 namespace Logging {
 
 class LogStream;
@@ -32,8 +23,8 @@ class LogStream;
 /// life. Channels that name the same sink text share one LogStream.
 ///
 /// A singleton made by initialize() and destroyed by terminate() (the library's start and
-/// stop do both). Queries may come from any thread; a configured channel is answered without
-/// taking the manager's lock.
+/// stop do both). Queries may come from any thread; a configured channel is answered inline,
+/// without a call into the library and without taking the manager's lock.
 class VOR_CORE_API LogManager {
 public:
     /// A channel: `id` is its small, unique number, `name` the prefix of its environment
@@ -51,15 +42,22 @@ public:
     /// Throws InternalException "pLogManager_" when there is no manager.
     static void terminate();
     /// Throws InternalException "pLogManager_" when there is no manager.
-    static LogManager& instance();
+    static LogManager& instance() {
+        if (!pLogManager_)
+            throwNoManager();
+        return *pLogManager_;
+    }
     ///@}
 
     /// @name Channel queries (each configures the channel on its first use)
     ///@{
     /// Whether the channel writes to a sink.
-    bool isEnabled(const LogIndex& index);
+    bool isEnabled(const LogIndex& index) { return configuredChannel(index).pStream != nullptr; }
     /// Whether the channel writes to a sink and `level` is not above its configured level.
-    bool isEnabled(int level, const LogIndex& index);
+    bool isEnabled(int level, const LogIndex& index) {
+        const Channel& channel = configuredChannel(index);
+        return channel.pStream != nullptr && level <= channel.nLevel;
+    }
     /// The channel's stream. Throws InternalException when the channel is not enabled.
     LogStream& getLogStream(const LogIndex& index);
     ///@}
@@ -69,23 +67,41 @@ public:
     LogManager& operator=(const LogManager&) = delete;
 
 private:
-    struct LogStreamEntry;
-    using StreamPointer = boost::shared_ptr<LogStream>;
-    using OpenStreams = std::map<String, StreamPointer, std::less<String>,
-                                 VORAllocator<std::pair<const String, StreamPointer>>>;
+    struct Internals;
 
-    /// Entries live in segments that never move once published, segment k holding the 2^k
-    /// ids from 2^k - 1 on; 33 segments cover every 32-bit id.
-    static constexpr unsigned kSegmentCount = 33;
+    /// A configured channel as the queries read it. This and the two members below are the
+    /// only state the inline queries need, so they are all this header shows: the lock, the
+    /// open streams and the storage behind the table live in Internals. An entry is written
+    /// once under the manager's lock and published by setting bConfigured last; after that
+    /// it never changes.
+    struct Channel {
+        std::atomic<bool> bConfigured;
+        int nLevel;
+        LogStream* pStream; ///< null: the channel is off
+    };
 
     LogManager();
-    const LogStreamEntry& configuredEntry(const LogIndex& index);
-    void ensureLogStreamVectorUpToDate(const LogIndex& index);
-    StreamPointer openFile(const String& sinkName);
+    [[noreturn]] static void throwNoManager();
 
-    std::atomic<LogStreamEntry*> segments_[kSegmentCount];
-    OpenStreams openStreams_;
-    platform::RecursiveLock* pLock_;
+    /// The configured entry of the channel, configuring it first when needed.
+    const Channel& configuredChannel(const LogIndex& index) {
+        // The count is published after the table it belongs to, so the table read here has at
+        // least that many entries. A replaced table stays valid until the manager goes: a
+        // reader that still holds it finds what it found before, or an unconfigured entry
+        // and takes the locked path.
+        if (index.id < nChannels_.load(std::memory_order_acquire)) {
+            const Channel& channel = pChannels_.load(std::memory_order_acquire)[index.id];
+            if (channel.bConfigured.load(std::memory_order_acquire))
+                return channel;
+        }
+        return configure(index);
+    }
+    /// The locked path: grows the table when needed and reads the channel's environment.
+    const Channel& configure(const LogIndex& index);
+
+    std::atomic<std::size_t> nChannels_;
+    std::atomic<Channel*> pChannels_;
+    Internals* pInternals_;
 
     static LogManager* pLogManager_;
 };
