@@ -11,39 +11,7 @@ namespace {
 constexpr int kIndentStep = 2;
 } // namespace
 
-FunctionLogger::FunctionLogger(const char* scopeName, const char* functionName,
-                               const LogManager::LogIndex& index)
-    : nLevel_(0), bLeveled_(false), pScopeName_(scopeName), pFunctionName_(functionName),
-      index_(index) {
-    enter();
-}
-
-FunctionLogger::FunctionLogger(const char* scopeName, const char* functionName, int level,
-                               const LogManager::LogIndex& index)
-    : nLevel_(level), bLeveled_(true), pScopeName_(scopeName), pFunctionName_(functionName),
-      index_(index) {
-    enter();
-}
-
-FunctionLogger::~FunctionLogger() {
-    try {
-        if (!isEnabled())
-            return;
-        LogStream& stream = LogManager::instance().getLogStream(index_);
-        LogStreamLocker locker(&stream);
-        stream.setIndent(stream.getIndent() - kIndentStep);
-        stream.ostr() << "Exit  ";
-        writeName(stream.ostr());
-        stream.ostr().flush();
-    } catch (...) {
-        // Typically the log manager was stopped while this logger was alive: the exit line has
-        // nowhere to go, and a destructor must not throw.
-    }
-}
-
 void FunctionLogger::enter() {
-    if (!isEnabled())
-        return;
     LogStream& stream = LogManager::instance().getLogStream(index_);
     LogStreamLocker locker(&stream);
     // Give the thread its indentation entry before writing: should that allocation fail, no
@@ -55,11 +23,21 @@ void FunctionLogger::enter() {
     if (bLeveled_)
         stream.ostr().flush();
     stream.setIndent(indent + kIndentStep);
+    bEntered_ = true;
 }
 
-bool FunctionLogger::isEnabled() const {
-    LogManager& manager = LogManager::instance();
-    return bLeveled_ ? manager.isEnabled(nLevel_, index_) : manager.isEnabled(index_);
+void FunctionLogger::leave() noexcept {
+    try {
+        LogStream& stream = LogManager::instance().getLogStream(index_);
+        LogStreamLocker locker(&stream);
+        stream.setIndent(stream.getIndent() - kIndentStep);
+        stream.ostr() << "Exit  ";
+        writeName(stream.ostr());
+        stream.ostr().flush();
+    } catch (...) {
+        // Typically the log manager was stopped while this logger was alive: the exit line has
+        // nowhere to go, and a destructor must not throw.
+    }
 }
 
 void FunctionLogger::writeName(std::ostream& os) const {

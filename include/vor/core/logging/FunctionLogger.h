@@ -16,27 +16,42 @@ namespace Logging {
 class VOR_CORE_API FunctionLogger {
 public:
     /// @name Construction
+    /// Inline, so that a logger on a channel that is off costs a few loads and no call.
     ///@{
     /// Writes when the channel is enabled.
     FunctionLogger(const char* scopeName, const char* functionName,
-                   const LogManager::LogIndex& index);
+                   const LogManager::LogIndex& index)
+        : nLevel_(0), bLeveled_(false), bEntered_(false), pScopeName_(scopeName),
+          pFunctionName_(functionName), index_(index) {
+        if (LogManager::instance().isEnabled(index_))
+            enter();
+    }
     /// Writes when the channel is enabled for `level`.
     FunctionLogger(const char* scopeName, const char* functionName, int level,
-                   const LogManager::LogIndex& index);
-    /// Writes the exit line under the constructor's test. If the log manager is already gone
-    /// the line is dropped.
-    ~FunctionLogger();
+                   const LogManager::LogIndex& index)
+        : nLevel_(level), bLeveled_(true), bEntered_(false), pScopeName_(scopeName),
+          pFunctionName_(functionName), index_(index) {
+        if (LogManager::instance().isEnabled(nLevel_, index_))
+            enter();
+    }
+    /// Writes the exit line when the constructor wrote the enter line (its answer is kept, so
+    /// the lines stay paired). If the log manager is already gone the line is dropped.
+    ~FunctionLogger() {
+        if (bEntered_)
+            leave();
+    }
     FunctionLogger(const FunctionLogger&) = delete;
     FunctionLogger& operator=(const FunctionLogger&) = delete;
     ///@}
 
 private:
     void enter();
-    bool isEnabled() const;
+    void leave() noexcept;
     void writeName(std::ostream& os) const;
 
     int nLevel_;
     bool bLeveled_;
+    bool bEntered_; ///< the enter line was written
     const char* pScopeName_;
     const char* pFunctionName_;
     LogManager::LogIndex index_;
