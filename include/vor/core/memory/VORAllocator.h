@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -83,16 +84,23 @@ public:
 
     /// @name Objects
     ///@{
-    /// Constructs an element at `p` from `args` (a copy for one `const T&`); nothing for null.
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
+    /// Copy-constructs `value` at `p`; does nothing when `p` is null.
+    void construct(T* p, const T& value) {
         if (p != nullptr) {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+            ::new (static_cast<void*>(p)) T(value);
         }
     }
+    /// Not offered, on purpose: the standard containers then move and emplace elements with
+    /// placement new, as with std::allocator. So a growing std::vector relocates its elements
+    /// in one tight loop, without a null test for each and without the copy-then-destroy
+    /// passes it takes when the move may throw.
+    void construct(T* p, T&& value) = delete;
+    /// Runs the destructor of `*p`; nothing at all for a trivially destructible type.
     template <class U>
-    void destroy(U* p) {
-        p->~U();
+    void destroy(U* p) noexcept {
+        if constexpr (!std::is_trivially_destructible<U>::value) {
+            p->~U();
+        }
     }
     pointer address(reference r) const noexcept { return std::addressof(r); }
     const_pointer address(const_reference r) const noexcept { return std::addressof(r); }
