@@ -38,6 +38,8 @@ TEST(VORAllocatorTest, ConstructsInPlaceAndSkipsNull) {
     allocator.destroy(p);
     allocator.deallocate(p, 1);
     allocator.construct(static_cast<String*>(nullptr), value);
+    String mutableValue("a copy from a non-constant value takes the same path");
+    allocator.construct(static_cast<String*>(nullptr), mutableValue);
 
     // Stateless: any two allocators, of any element types, are interchangeable.
     EXPECT_TRUE(VORAllocator<int>() == VORAllocator<double>());
@@ -55,6 +57,16 @@ TEST(VORAllocatorTest, WorksInStandardContainers) {
     byKey[2] = "two";
     byKey[1] = "one";
     EXPECT_EQ(byKey.begin()->second, "one");
+
+    // Moves and emplacements go through placement new: move-only elements work, and growth
+    // keeps every element.
+    Vector<std::unique_ptr<int>> owners;
+    for (int i = 0; i < 100; ++i) {
+        owners.push_back(std::make_unique<int>(i));
+        owners.emplace_back(nullptr);
+    }
+    EXPECT_EQ(*owners[198], 99);
+    EXPECT_EQ(owners[199], nullptr);
 
     Vector<float> values(1000, 0.5f);
     values.insert(values.begin(), 1.0f);
