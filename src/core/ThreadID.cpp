@@ -1,12 +1,30 @@
 #include <vor/core/ThreadID.h>
 
+#include "core/CurrentThread.h"
 #include "core/platform/Platform.h"
 
 #include <charconv>
 
 namespace VOR {
 
-ThreadID::ThreadID() : nId_(platform::currentThreadId()) {}
+namespace {
+// No thread of a process has the id 0, so 0 marks a record not filled yet.
+thread_local CurrentThread tCurrentThread = {0, 0, {}};
+} // namespace
+
+const CurrentThread& currentThread() noexcept {
+    CurrentThread& self = tCurrentThread;
+    if (self.nId == 0) {
+        const std::uint32_t id = platform::currentThreadId();
+        const std::to_chars_result end =
+            std::to_chars(self.aText, self.aText + sizeof self.aText, id);
+        self.nTextLength = static_cast<unsigned char>(end.ptr - self.aText);
+        self.nId = id;
+    }
+    return self;
+}
+
+ThreadID::ThreadID() : nId_(currentThread().nId) {}
 
 String ThreadID::asString() const {
     char digits[16];
