@@ -37,10 +37,5 @@ inline std::size_t formatDateTime(const std::tm& local, DateTimeText& out) {
     return static_cast<std::size_t>(p - out);
 }
 
-/// The current local date and time as formatDateTime writes it; returns the length (0 when
-/// the local time cannot be had). The text is converted at most about once per second: it is
-/// cached process-wide, without a lock, for all threads and streams.
-std::size_t currentDateTimeText(DateTimeText& out) noexcept;
-
 } // namespace Logging
 } // namespace VOR

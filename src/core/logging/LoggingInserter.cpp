@@ -1,6 +1,8 @@
 #include <vor/core/logging/LoggingInserter.h>
 
+#include "core/CurrentThread.h"
 #include "core/logging/DateTimeText.h"
+#include "core/platform/Platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,11 +21,11 @@ void putBlanks(std::streambuf& dest, int count) {
 
 } // namespace
 
-LoggingInserter::LoggingInserter() : bLineStart_(true), nPrefixItems_(0) {}
+LoggingInserter::LoggingInserter() : bLineStart_(true), nPrefixItems_(0), dateTime_{0, 0, {}} {}
 
 LoggingInserter::LoggingInserter(const LoggingInserter& other)
     : bLineStart_(other.bLineStart_), indentByThread_(other.indentByThread_),
-      nPrefixItems_(other.nPrefixItems_.load()) {}
+      nPrefixItems_(other.nPrefixItems_.load()), dateTime_(other.dateTime_) {}
 
 LoggingInserter& LoggingInserter::operator=(const LoggingInserter& other) {
     if (this != &other) {
@@ -32,6 +34,7 @@ LoggingInserter& LoggingInserter::operator=(const LoggingInserter& other) {
         indentByThread_.swap(indents);
         bLineStart_ = other.bLineStart_;
         nPrefixItems_.store(other.nPrefixItems_.load());
+        dateTime_ = other.dateTime_;
     }
     return *this;
 }
@@ -80,22 +83,35 @@ std::streamsize LoggingInserter::write(std::streambuf& dest, const char* text,
     return done;
 }
 
-void LoggingInserter::writeLineStart(std::streambuf& dest) const {
+void LoggingInserter::writeLineStart(std::streambuf& dest) {
     const unsigned int items = nPrefixItems_.load(std::memory_order_acquire);
-    const ThreadID self;
+    // One read of the thread's record serves the id text and the indentation key.
+    const CurrentThread& self = currentThread();
     if (items & PREFIX_THREADID) {
-        const String id = self.asString();
-        dest.sputn(id.data(), static_cast<std::streamsize>(id.size()));
+        dest.sputn(self.aText, self.nTextLength);
         dest.sputc(' ');
     }
     if (items & PREFIX_DATETIME) {
-        DateTimeText now;
-        dest.sputn(now, static_cast<std::streamsize>(currentDateTimeText(now)));
+        dest.sputn(dateTime_.aText, static_cast<std::streamsize>(refreshDateTime()));
         dest.sputc(' ');
     }
-    const auto found = indentByThread_.find(self);
+    const auto found = indentByThread_.find(ThreadID(self.nId));
     if (found != indentByThread_.end())
         putBlanks(dest, found->second);
+}
+
+/// The current local date-time text, converted only when the second has changed since the
+/// last line. Returns its length: 0 when the local time cannot be had.
+std::size_t LoggingInserter::refreshDateTime() {
+    static_assert(sizeof dateTime_.aText == kDateTimeTextCapacity, "room for a DateTimeText");
+    const long long now = platform::currentTime();
+    if (dateTime_.nLength == 0 || dateTime_.nSecond != now) {
+        std::tm local{};
+        dateTime_.nSecond = now;
+        dateTime_.nLength =
+            platform::localTime(now, local) ? formatDateTime(local, dateTime_.aText) : 0;
+    }
+    return dateTime_.nLength;
 }
 
 } // namespace Logging

@@ -6,6 +6,7 @@
 #include <vor/core/memory/VORAllocator.h>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <ios>
 #include <map>
@@ -19,7 +20,8 @@ namespace Logging {
 /// writing thread's indentation. A log stream's filtering buffer passes all text through one.
 ///
 /// Not locked: every call is made under the owning log stream's lock, except setPrefixItems,
-/// whose word is atomic so that the log manager may add items without that lock.
+/// whose word is atomic so that the log manager may add items without that lock. The date-time
+/// text is converted at most once a second and kept here, under that same lock.
 class VOR_CORE_API LoggingInserter {
 public:
     /// Prefix item bits. The thread id is always written before the date and time.
@@ -63,11 +65,20 @@ private:
     using IndentMap =
         std::map<ThreadID, int, std::less<ThreadID>, VORAllocator<std::pair<const ThreadID, int>>>;
 
-    void writeLineStart(std::streambuf& dest) const;
+    /// The last date-time text and the second it shows (nLength 0: none yet).
+    struct DateTimeCache {
+        long long nSecond;
+        std::size_t nLength;
+        char aText[32];
+    };
+
+    void writeLineStart(std::streambuf& dest);
+    std::size_t refreshDateTime();
 
     bool bLineStart_;
     IndentMap indentByThread_;
     std::atomic<unsigned int> nPrefixItems_;
+    DateTimeCache dateTime_;
 };
 
 } // namespace Logging
