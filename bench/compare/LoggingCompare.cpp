@@ -5,11 +5,13 @@
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
+#include <vor/core/logging/LoggingInserter.h>
 
 #include <benchmark/benchmark.h>
 
 #ifdef VOR_BENCH_HAVE_SPDLOG
 #include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #endif
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <streambuf>
 #include <string>
 
 using VOR::Logging::FunctionLogger;
@@ -126,7 +129,41 @@ void standardTextRunToFile(benchmark::State& state) {
 }
 BENCHMARK(standardTextRunToFile)->Name("L1_textRunToFile/std");
 
+/// Takes text and drops it, so that a row measures only the formatting of a line.
+class DiscardingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char_type*, std::streamsize count) override { return count; }
+};
+
+/// The line prefix alone: thread id and date-time, then the text, into a buffer that drops it.
+void prefixFormat(benchmark::State& state) {
+    VOR::Logging::LoggingInserter inserter;
+    inserter.setPrefixItems(VOR::Logging::LoggingInserter::PREFIX_THREADID |
+                            VOR::Logging::LoggingInserter::PREFIX_DATETIME);
+    DiscardingBuffer sink;
+    const std::string line = std::string(kLineText) + "42\n";
+    for (auto _ : state)
+        inserter.write(sink, line.data(), static_cast<std::streamsize>(line.size()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(prefixFormat)->Name("L2_prefixFormat/vor_core");
+
 #ifdef VOR_BENCH_HAVE_SPDLOG
+
+void spdlogPrefixFormat(benchmark::State& state) {
+    spdlog::pattern_formatter formatter("%t %Y/%m/%d %H:%M:%S %v");
+    spdlog::memory_buf_t buffer;
+    for (auto _ : state) {
+        const spdlog::details::log_msg message("bench", spdlog::level::info,
+                                               "a log line of ordinary length with a number 42");
+        formatter.format(message, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        buffer.clear();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(spdlogPrefixFormat)->Name("L2_prefixFormat/spdlog");
 
 /// A logger at level info; the file sink flushes every line and writes the same prefix.
 std::shared_ptr<spdlog::logger> spdLogger;
