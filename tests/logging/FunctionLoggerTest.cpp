@@ -6,6 +6,8 @@
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>
 
+#include <climits>
+
 using VOR::Logging::FunctionLogger;
 using VOR::Logging::LogManager;
 using VOR::Logging::LogStream;
@@ -98,6 +100,58 @@ TEST_P(FunctionLoggerLevelTest, LeveledLoggerWritesOnlyUpToTheChannelLevel) {
 INSTANTIATE_TEST_SUITE_P(Levels, FunctionLoggerLevelTest,
                          ::testing::Values(LevelCase{3, true}, LevelCase{-10, true},
                                            LevelCase{4, false}));
+
+struct IndentStepCase {
+    const char* name;
+    int before;    // the thread's indentation when the logger is made
+    int setInside; // set while the logger lives; 0 keeps what the enter step gave
+    int inside;    // expected while it lives
+    int after;     // expected after its exit step
+};
+
+void PrintTo(const IndentStepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FunctionLoggerIndentTest : public FunctionLoggerTest,
+                                 public ::testing::WithParamInterface<IndentStepCase> {};
+
+TEST_P(FunctionLoggerIndentTest, StepsHoldAtTheEndsOfInt) {
+    // A sink that drops its text: the lines near the largest int would be gigabytes of blanks.
+    const std::string name = channelName("_DROPPED");
+    setVariable(name + "_LOG", "no-such-folder/dropped.log");
+    const LogManager::LogIndex dropped{2, name.c_str()};
+    LogStream& sink = LogManager::instance().getLogStream(dropped);
+    const IndentStepCase& c = GetParam();
+    sink.setIndent(c.before);
+    {
+        FunctionLogger logger("Scope", "edge", dropped);
+        if (c.setInside != 0)
+            sink.setIndent(c.setInside);
+        EXPECT_EQ(sink.getIndent(), c.inside);
+    }
+    EXPECT_EQ(sink.getIndent(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FunctionLoggerIndentTest,
+    ::testing::Values(
+        IndentStepCase{"LargestIntStaysPut", INT_MAX, 0, INT_MAX, INT_MAX - 2},
+        IndentStepCase{"OneBelowLargestReachesIt", INT_MAX - 1, 0, INT_MAX, INT_MAX - 2},
+        IndentStepCase{"SmallestIntStaysPut", 0, INT_MIN, INT_MIN, INT_MIN},
+        IndentStepCase{"OneAboveSmallestReachesIt", 0, INT_MIN + 1, INT_MIN + 1, INT_MIN}),
+    vor::test::caseName);
+
+TEST_F(FunctionLoggerTest, NegativeIndentationWritesNoBlanks) {
+    stream().setIndent(INT_MIN);
+    {
+        FunctionLogger logger("Scope", "below", index());
+        LogStreamLocker locker(&stream());
+        stream().ostr() << "inside\n";
+    }
+    EXPECT_EQ(stream().getIndent(), INT_MIN);
+    EXPECT_EQ(trace(), "Enter Scope::below\ninside\nExit  Scope::below\n");
+}
 
 TEST_F(FunctionLoggerTest, DisabledChannelWritesNothing) {
     const std::string name = channelName("_OFF");

@@ -6,6 +6,7 @@
 
 #include "core/logging/DateTimeText.h"
 
+#include <climits>
 #include <ctime>
 #include <regex>
 #include <set>
@@ -57,6 +58,7 @@ const IndentCase kIndentCases[] = {
     {"NextLineWaitsForItsFirstCharacter", "ab\n", 2, "  ab\n"},
     {"EmptyLinesIndented", "\n\nx", 3, "   \n   \n   x"},
     {"NegativeIndentWritesNoBlanks", "a\nb", -4, "a\nb"},
+    {"SmallestIntWritesNoBlanks", "a\nb", INT_MIN, "a\nb"},
     {"CarriageReturnIsOrdinary", "a\r\nb\rc", 1, " a\r\n b\rc"},
     {"LongIndent", "x\ny", 70, std::string(70, ' ') + "x\n" + std::string(70, ' ') + "y"},
     {"EmbeddedZero", std::string("a\0b\n", 4), 1, std::string(" a\0b\n", 5)},

@@ -2,13 +2,23 @@
 
 #include <vor/core/logging/LogStream.h>
 
+#include <climits>
 #include <ostream>
 
 namespace VOR {
 namespace Logging {
 
 namespace {
+
 constexpr int kIndentStep = 2;
+
+/// `indent` moved by `step`, held at the ends of int instead of overflowing.
+int steppedIndent(int indent, int step) {
+    if (step > 0)
+        return indent > INT_MAX - step ? INT_MAX : indent + step;
+    return indent < INT_MIN - step ? INT_MIN : indent + step;
+}
+
 } // namespace
 
 void FunctionLogger::enter() {
@@ -22,7 +32,7 @@ void FunctionLogger::enter() {
     writeName(stream.ostr());
     if (bLeveled_)
         stream.ostr().flush();
-    stream.setIndent(indent + kIndentStep);
+    stream.setIndent(steppedIndent(indent, kIndentStep));
     bEntered_ = true;
 }
 
@@ -30,7 +40,7 @@ void FunctionLogger::leave() noexcept {
     try {
         LogStream& stream = LogManager::instance().getLogStream(index_);
         LogStreamLocker locker(&stream);
-        stream.setIndent(stream.getIndent() - kIndentStep);
+        stream.setIndent(steppedIndent(stream.getIndent(), -kIndentStep));
         stream.ostr() << "Exit  ";
         writeName(stream.ostr());
         stream.ostr().flush();

@@ -14,9 +14,13 @@ namespace {
 constexpr char kBlanks[] = "                                                                ";
 constexpr std::streamsize kBlankRun = sizeof kBlanks - 1;
 
+/// Puts `count` blanks, none when it is zero or negative; stops once `dest` refuses them.
 void putBlanks(std::streambuf& dest, int count) {
-    for (std::streamsize left = count; left > 0; left -= kBlankRun)
-        dest.sputn(kBlanks, std::min(left, kBlankRun));
+    for (std::streamsize left = count; left > 0; left -= kBlankRun) {
+        const std::streamsize run = std::min(left, kBlankRun);
+        if (dest.sputn(kBlanks, run) < run)
+            return;
+    }
 }
 
 } // namespace
