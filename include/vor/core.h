@@ -24,7 +24,6 @@
 
 // Logging and tracing.
 #include <vor/core/logging/DebuggerStream.h>
-#include <vor/core/logging/FilteringStream.h>
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>

@@ -1,10 +1,10 @@
 #include "LoggingTestSupport.h"
 
 #include <vor/core/ThreadID.h>
-#include <vor/core/logging/FilteringStream.h>
 #include <vor/core/logging/LoggingInserter.h>
 
 #include "core/logging/DateTimeText.h"
+#include "core/logging/FilteringStream.h"
 
 #include <climits>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include <vor/core/logging/LogStream.h>
 
 #include <vor/core/logging/DebuggerStream.h>
-#include <vor/core/logging/FilteringStream.h>
+#include "core/logging/FilteringStream.h"
 #include <vor/core/logging/LoggingInserter.h>
 #include <vor/core/memory/VORMemory.h>
 #include <vor/core/utility/SharedPtr.h>

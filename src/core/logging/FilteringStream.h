@@ -1,5 +1,5 @@
 // A text stream that passes everything written to it through an inserter on its way to
-// another stream's buffer. Used by the log streams with LoggingInserter.
+// another stream's buffer. Used by the log streams with LoggingInserter (internal).
 #pragma once
 
 #include <ios>
