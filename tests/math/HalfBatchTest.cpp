@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <vector>
 #include <xmmintrin.h>
@@ -144,6 +145,10 @@ struct FormCase {
     const char* name;
     HalfBatchForm form;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FormCase kForms[] = {{"SSE2", HalfBatchForm::SSE2}, {"AVX2_F16C", HalfBatchForm::AVX2_F16C}};
 
