@@ -134,7 +134,7 @@ void add(const std::string& name, Side side, std::size_t n) {
 
 // Registered in one place so that the rows keep their order.
 const int registeredHalfRows = [] {
-    const bool f16c = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
+    const bool f16c = VOR_private::supportsHalfBatchForm(VOR::HalfBatchForm::AVX2_F16C);
     struct RowCase {
         const char* name;
         std::size_t n;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <ostream>
 #include <random>
+#include <thread>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -351,14 +353,27 @@ TEST(HalfBatchFormTest, RefusesAFormTheMachineCannotRun) {
     EXPECT_TRUE(VOR_private::supportsHalfBatchForm(HalfBatchForm::SSE2));
 }
 
+/// Several threads convert at once as the first use; all must end up with the fastest form.
 int firstChoiceIsTheFastestSupportedForm() {
     const HalfBatchForm fastest = VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C)
                                       ? HalfBatchForm::AVX2_F16C
                                       : HalfBatchForm::SSE2;
-    const float one = 1.0f;
-    half h;
-    convertToHalf(&one, &h, 1); // the first use
-    return halfBatchForm() == fastest && h.bits() == 0x3c00 ? EXIT_SUCCESS : EXIT_FAILURE;
+    std::atomic<int> right{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            const std::vector<float> row(40, 1.0f);
+            std::vector<half> halves(row.size());
+            convertToHalf(row.data(), halves.data(), row.size());
+            if (halfBatchForm() == fastest && halves.back().bits() == 0x3c00) {
+                ++right;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return right == 4 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 TEST(HalfBatchFormDeathTest, TheFirstConversionChoosesTheFastestSupportedForm) {
