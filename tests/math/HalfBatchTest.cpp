@@ -93,17 +93,7 @@ std::vector<std::uint32_t> everyExponentAndRandomFloats() {
     return bits;
 }
 
-std::vector<std::uint32_t> scalarFloatBits(const std::vector<std::uint16_t>& halves) {
-    std::vector<std::uint32_t> bits;
-    for (half h : halvesOf(halves)) {
-        bits.push_back(bitsOf(float(h)));
-    }
-    return bits;
-}
-
-std::vector<std::uint32_t> batchFloatBits(const std::vector<std::uint16_t>& halves) {
-    std::vector<float> floats(halves.size());
-    convertToFloat(halvesOf(halves).data(), floats.data(), floats.size());
+std::vector<std::uint32_t> bitsOfAll(const std::vector<float>& floats) {
     std::vector<std::uint32_t> bits;
     for (float f : floats) {
         bits.push_back(bitsOf(f));
@@ -111,22 +101,37 @@ std::vector<std::uint32_t> batchFloatBits(const std::vector<std::uint16_t>& halv
     return bits;
 }
 
-std::vector<std::uint16_t> scalarHalfBits(const std::vector<std::uint32_t>& floats) {
-    std::vector<std::uint16_t> bits;
-    for (float f : floatsOf(floats)) {
-        bits.push_back(half(f).bits());
-    }
-    return bits;
-}
-
-std::vector<std::uint16_t> batchHalfBits(const std::vector<std::uint32_t>& floats) {
-    std::vector<half> halves(floats.size());
-    convertToHalf(floatsOf(floats).data(), halves.data(), halves.size());
+std::vector<std::uint16_t> bitsOfAll(const std::vector<half>& halves) {
     std::vector<std::uint16_t> bits;
     for (half h : halves) {
         bits.push_back(h.bits());
     }
     return bits;
+}
+
+// The conversions of rows given as bit patterns, to bit patterns: element by element through
+// the scalar conversion, or at once through the batch form in use.
+
+std::vector<std::uint32_t> scalarFloatBits(const std::vector<std::uint16_t>& halves) {
+    const std::vector<half> in = halvesOf(halves);
+    return bitsOfAll(std::vector<float>(in.begin(), in.end()));
+}
+
+std::vector<std::uint32_t> batchFloatBits(const std::vector<std::uint16_t>& halves) {
+    std::vector<float> out(halves.size());
+    convertToFloat(halvesOf(halves).data(), out.data(), out.size());
+    return bitsOfAll(out);
+}
+
+std::vector<std::uint16_t> scalarHalfBits(const std::vector<std::uint32_t>& floats) {
+    const std::vector<float> in = floatsOf(floats);
+    return bitsOfAll(std::vector<half>(in.begin(), in.end()));
+}
+
+std::vector<std::uint16_t> batchHalfBits(const std::vector<std::uint32_t>& floats) {
+    std::vector<half> out(floats.size());
+    convertToHalf(floatsOf(floats).data(), out.data(), out.size());
+    return bitsOfAll(out);
 }
 
 /// Whether the batch gave the scalar's bits for every input; names the first that differs.
