@@ -6,6 +6,7 @@
 #include "CountingHooks.h"
 
 #include <vor/core/CoreLibrary.h>
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>

@@ -1,5 +1,7 @@
-#include "RegionTestSupport.h"
-#include "TestSupport.h"
+#include "Builders.h"
+#include "CaseName.h"
+#include "FloatBits.h"
+#include "Throws.h"
 
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRegion.h>
@@ -130,10 +132,7 @@ TEST_P(RectChangeTest, GivesTheExpectedCorners) {
 const float2 kNowhereMin(kInf, kInf);
 const float2 kNowhereMax(-kInf, -kInf);
 
-/// A region that is not a rectangle, so that it is read through its convex hull.
-BoundingRegion region(float x0, float y0, float x1, float y1) {
-    return BoundingRegion(float2(x0, y0), float2(x1, y1));
-}
+// region(...) is a region value, not a rectangle: a rectangle reads it through its convex hull.
 
 const RectChange kIncludeCases[] = {
     {"PointIntoNowhere", BoundingRect(), [](BoundingRect& r) { r.include(float2(1, 2)); },
@@ -335,17 +334,15 @@ class OffsetFailureTest : public ::testing::TestWithParam<OffsetFailure> {};
 TEST_P(OffsetFailureTest, RefusesNegativeOrNaNAndKeepsTheRegion) {
     const OffsetFailure& c = GetParam();
     BoundingRect r = rect(0, 0, 1, 1);
-    try {
-        if (c.outset) {
-            r.outset(c.offset);
-        } else {
-            r.inset(c.offset);
-        }
-        FAIL() << "no exception";
-    } catch (const VOR::InternalException& e) {
-        EXPECT_STREQ(e.message(), c.message);
-        EXPECT_STREQ(e.file(), "core/math/region_2d/BoundingRegionBase.cpp");
-    }
+    EXPECT_TRUE(throws<VOR::InternalException>(
+        [&] {
+            if (c.outset) {
+                r.outset(c.offset);
+            } else {
+                r.inset(c.offset);
+            }
+        },
+        "core/math/region_2d/BoundingRegionBase.cpp", c.message));
     EXPECT_EQ(r, rect(0, 0, 1, 1));
 }
 

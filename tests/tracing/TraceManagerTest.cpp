@@ -1,10 +1,15 @@
+#include "CaseName.h"
+#include "Environment.h"
 #include "LoggingTestSupport.h"
+#include "Throws.h"
 
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/tracing/TraceManager.h>
 
 #include <optional>
 
+using vor::test::throws;
 using VOR::Tracing::TraceManager;
 namespace Tracing = VOR::Tracing;
 
@@ -115,9 +120,8 @@ TEST_F(TraceManagerTest, CategoryOutsideTheTableIsRefused) {
 }
 
 TEST_F(TraceManagerTest, ReportsMissingAndDuplicateManagers) {
-    using vor::test::expectInternalException;
     const auto missing = [](auto action) {
-        expectInternalException(action, "pTraceManager_", kTraceFile);
+        EXPECT_TRUE(throws<VOR::InternalException>(action, kTraceFile, "pTraceManager_"));
     };
     missing([] { TraceManager::instance(); });
     missing([] { TraceManager::terminate(); });
@@ -125,7 +129,8 @@ TEST_F(TraceManagerTest, ReportsMissingAndDuplicateManagers) {
     missing([] { Tracing::trace("text"); });
     TraceManager::initialize();
     TraceManager* running = TraceManager::instance();
-    expectInternalException([] { TraceManager::initialize(); }, "!pTraceManager_", kTraceFile);
+    EXPECT_TRUE(throws<VOR::InternalException>([] { TraceManager::initialize(); }, kTraceFile,
+                                               "!pTraceManager_"));
     EXPECT_EQ(TraceManager::instance(), running);
     TraceManager::terminate();
     EXPECT_EQ(TraceManager::pTraceManager_, nullptr);
