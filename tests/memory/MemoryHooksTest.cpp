@@ -375,7 +375,9 @@ TEST_P(ExceptionCloneTest, AreAllocatedAndDeletedThroughTheHooks) {
 
     VOR::ExceptionBase* clone = original->clone();
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(typeid(*clone), typeid(*original));
+    const VOR::ExceptionBase& cloned = *clone;
+    const VOR::ExceptionBase& source = *original;
+    EXPECT_EQ(typeid(cloned), typeid(source));
     const vor::test::MemoryRequest allocated = vor::test::requestOf(clone);
     EXPECT_EQ(allocated.pointer, static_cast<void*>(clone));
     EXPECT_EQ(allocated.size, c.size);
