@@ -156,6 +156,7 @@ void PrintTo(const PrefixCase& c, std::ostream* os) {
 const PrefixCase kPrefixCases[] = {
     {"Both", "datetime;threadid", true, true},
     {"BothWithBlanksAndTabs", " threadid\t;  datetime ", true, true},
+    {"LeadingTab", "\tthreadid", true, false},
     {"BlankSeparatedKeepsTheFirstWord", "datetime threadid", false, true},
     {"CapitalsNameNothing", "DATETIME;ThreadId", false, false},
     {"EmptyItemsIgnored", ";;threadid;", true, false},

@@ -7,7 +7,9 @@
 #include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/tracing/TraceManager.h>
 
+#include <iterator>
 #include <optional>
+#include <string>
 
 using vor::test::throws;
 using VOR::Tracing::TraceManager;
@@ -84,6 +86,18 @@ TEST_P(TraceVolumeTest, MasterAndCategoryVolumesAreReadWithAtoi) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TraceVolumeTest, ::testing::ValuesIn(kVolumeCases),
                          vor::test::caseName);
+
+TEST_F(TraceManagerTest, EveryCategoryReadsItsOwnVariable) {
+    // A different volume for each variable: a category reading another's variable, or a
+    // misspelled name, shows.
+    for (std::size_t i = 0; i < std::size(kVariables); ++i)
+        setVariable(kVariables[i], std::to_string(20 + i));
+    TraceManager::initialize();
+    EXPECT_EQ(TraceManager::instance()->getMasterVolume(), 20);
+    for (std::size_t i = 0; i < std::size(kCategories); ++i)
+        EXPECT_EQ(TraceManager::instance()->getCategoryVolume(kCategories[i]), int(21 + i))
+            << kVariables[i + 1];
+}
 
 TEST_F(TraceManagerTest, EveryStartRereadsTheVolumes) {
     setVariable("VOR_Core", "20");

@@ -49,6 +49,8 @@ TEST(BoundingRectTest, AreaOfLinesIsZeroAndOfThePlaneInfinite) {
     EXPECT_EQ(rect(1, 0, 1, 5).area(), 0.f);
     EXPECT_EQ(rect(0, 2, 5, 2).area(), 0.f);
     EXPECT_EQ(crossedRect().area(), 0.f);
+    EXPECT_EQ(rect(0, -kInf, 0, kInf).area(), 0.f); // not 0 times infinity
+    EXPECT_EQ(rect(-kInf, 3, kInf, 3).area(), 0.f);
     EXPECT_EQ(BoundingRect::infinitePlane().area(), kInf);
 }
 
@@ -247,6 +249,28 @@ const RectChange kTranslateCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Translate, RectChangeTest, ::testing::ValuesIn(kTranslateCases),
                          vor::test::caseName);
+
+// Rectangles at infinity and degenerate ones, where a step taken in the wrong order or a term
+// chosen by the wrong rule shows as a NaN corner or as a corner at the wrong infinity.
+const RectChange kInfiniteAndDegenerateCases[] = {
+    // The argument's emptiness is looked at before this rectangle's.
+    {"EmptyIntersectedWithEmptyRegion", crossedRect(),
+     [](BoundingRect& r) { r.intersect(BoundingRegion()); }, kNowhereMin, kNowhereMax},
+    // Nowhere first, then the corner sums: no opposite infinities meet.
+    {"PlaneDilatedByNowhere", BoundingRect::infinitePlane(),
+     [](BoundingRect& r) { r.dilate(BoundingRect()); }, kNowhereMin, kNowhereMax},
+    // x - 2y at the corner (inf, inf) meets opposite infinities: the term of the entry larger in
+    // magnitude, -2y, decides.
+    {"EdgeAtInfinityLargerEntryDecides", rect(0, kInf, kInf, kInf),
+     [](BoundingRect& r) { r.transform(matrix(1, -2, 0, 1)); }, float2(-kInf, kInf),
+     float2(-kInf, kInf)},
+    // x - y there: entries of equal magnitude leave the y term.
+    {"EdgeAtInfinityTieTakesTheYTerm", rect(0, kInf, kInf, kInf),
+     [](BoundingRect& r) { r.transform(matrix(1, -1, 0, 1)); }, float2(-kInf, kInf),
+     float2(-kInf, kInf)},
+};
+INSTANTIATE_TEST_SUITE_P(InfiniteAndDegenerate, RectChangeTest,
+                         ::testing::ValuesIn(kInfiniteAndDegenerateCases), vor::test::caseName);
 
 TEST(BoundingRectTest, NowhereDilatedByThePlaneHasNaNCorners) {
     BoundingRect r;

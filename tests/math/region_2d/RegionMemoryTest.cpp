@@ -119,7 +119,12 @@ TEST_F(RegionMemoryTest, ClonesAreNullWithoutMemory) {
         EXPECT_EQ(r.clone(), nullptr);
         EXPECT_EQ(value.clone(), nullptr); // its rectangle is refused
     }
-    RefusedAllocations refused(1); // the rectangle, but not the value holding it
+    {
+        RefusedAllocations refused(1); // the rectangle, but not the value holding it
+        EXPECT_EQ(value.clone(), nullptr);
+    }
+    // Only the rectangle is refused: the value that would hold it must not come out empty.
+    vor::test::OneRefusedAllocation refusedRectangle(0);
     EXPECT_EQ(value.clone(), nullptr);
 }
 
