@@ -16,9 +16,9 @@
 namespace {
 
 using namespace VOR;
-using vor::test::identicalElements;
-
 using vor::test::countingMatrix;
+using vor::test::identicalElements;
+using vor::test::kInf;
 using vor::test::kNaN;
 using Routine = void (*)(float4*, const float4*);
 
@@ -148,6 +148,9 @@ const BatchCase kBatchCases[] = {
 
     {"Homogenize_ByTwo", Homogenize, {2, 4, 6, 2}, {1, 2, 3, 1}},
     {"HomogenizeSSE_ByTwo", HomogenizeSSE, {2, 4, 6, 2}, {1, 2, 3, 1}},
+    // w becomes exactly 1, not infinity over infinity.
+    {"Homogenize_InfiniteW", Homogenize, {2, 4, 6, kInf}, {0, 0, 0, 1}},
+    {"HomogenizeSSE_InfiniteW", HomogenizeSSE, {2, 4, 6, kInf}, {0, 0, 0, 1}},
     // Dividing gives exactly 1; multiplying by 1 / 41 falls one unit short.
     {"Homogenize_By41", Homogenize, {41, 0, 0, 41}, {1, 0, 0, 1}},
     {"HomogenizeSSE_By41", HomogenizeSSE, {41, 0, 0, 41}, {0.99999994f, 0, 0, 0.99999994f}},
