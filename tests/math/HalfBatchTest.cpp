@@ -1,8 +1,9 @@
 #include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/math/HalfBatch.h>
 
+#include "CaseName.h"
 #include "FloatBits.h"
-#include "TestSupport.h"
+#include "Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ namespace {
 using namespace VOR;
 using vor::test::bitsOf;
 using vor::test::floatOfBits;
+using vor::test::kInf;
+using vor::test::kNaN;
 
 // Every test compares the batch forms with the scalar conversions, which HalfTest.cpp checks
 // against an independent reference.
@@ -229,7 +232,7 @@ const RowCase kRows[] = {
                                 0x1p-30f,
                                 -65504.0f,
                                 0.1f,
-                                INFINITY,
+                                kInf,
                                 -0x1.ffcp-15f,
                                 -0x1p-26f,
                                 7.0f,
@@ -297,7 +300,7 @@ struct OverflowCase {
 
 const OverflowCase kOverflows[] = {
     {"largest finite and below 65520", {65504.0f, -65519.996f, 1.0f}, false},
-    {"infinities and NaNs", {INFINITY, -INFINITY, NAN, floatOfBits(0x7f800001)}, false},
+    {"infinities and NaNs", {kInf, -kInf, kNaN, floatOfBits(0x7f800001)}, false},
     {"65520", {65520.0f}, true},
     {"negative in the second block", std::vector<float>(17, -1e10f), true},
     {"largest float", {1.0f, 2.0f, 3.0f, 3.4e38f}, true},
@@ -346,13 +349,10 @@ TEST(HalfBatchFormTest, RefusesAFormTheMachineCannotRun) {
         if (VOR_private::supportsHalfBatchForm(form)) {
             continue;
         }
-        try {
-            VOR_private::useHalfBatchForm(form);
-            ADD_FAILURE() << "form " << static_cast<int>(form) << " accepted";
-        } catch (const ParameterException& e) {
-            EXPECT_STREQ(e.message(), "supportsHalfBatchForm(form)");
-            EXPECT_STREQ(e.file(), "core/math/HalfBatch.cpp");
-        }
+        EXPECT_TRUE(vor::test::throws<ParameterException>(
+            [form] { VOR_private::useHalfBatchForm(form); }, "core/math/HalfBatch.cpp",
+            "supportsHalfBatchForm(form)"))
+            << "form " << static_cast<int>(form);
         EXPECT_EQ(halfBatchForm(), chosen);
     }
     EXPECT_TRUE(VOR_private::supportsHalfBatchForm(HalfBatchForm::SSE2));
