@@ -1,0 +1,26 @@
+# The sanitizer switch (documented in README.md), applied through vor_build_flags to the
+# library and to every program of this project:
+#   VOR_SANITIZE=address   AddressSanitizer + UndefinedBehaviorSanitizer (ON means the same)
+#   VOR_SANITIZE=thread    ThreadSanitizer
+set(VOR_SANITIZE OFF CACHE STRING "Sanitizers to build with: address, thread or OFF")
+set_property(CACHE VOR_SANITIZE PROPERTY STRINGS OFF address thread)
+
+string(TOUPPER "${VOR_SANITIZE}" vor_sanitize)
+if(vor_sanitize MATCHES "^(ADDRESS|ON|TRUE|YES|Y|1)$")
+    set(vor_sanitizers address,undefined)
+elseif(vor_sanitize STREQUAL "THREAD")
+    set(vor_sanitizers thread)
+elseif(vor_sanitize)
+    message(FATAL_ERROR "VOR_SANITIZE is address, thread or OFF, not \"${VOR_SANITIZE}\"")
+endif()
+if(vor_sanitizers)
+    target_compile_options(vor_build_flags INTERFACE -fsanitize=${vor_sanitizers}
+                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(vor_build_flags INTERFACE -fsanitize=${vor_sanitizers})
+endif()
+# GCC warns that ThreadSanitizer does not model standalone fences. The library's fences order
+# only atomic fields (the date-time cache), so no race on plain memory can hide behind them.
+if(vor_sanitizers STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vor_build_flags INTERFACE -Wno-tsan)
+endif()
+
