@@ -226,7 +226,7 @@ void regionStep(FuzzedDataProvider& in, Regions& regions) {
         check(corners == (region.isEmpty() ? 0u : 4u) ||
                   region.representation() != BoundingRegionBase::eRectangle,
               "a rectangle's hull is not 0 or 4 points");
-        regions.rect.area();
+        region.boundingRect().area();
         break;
     }
     default:
