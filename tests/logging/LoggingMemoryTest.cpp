@@ -4,8 +4,10 @@
 #include "LoggingTestSupport.h"
 
 #include "CountingHooks.h"
+#include "Environment.h"
 
 #include <vor/core/CoreLibrary.h>
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
@@ -14,8 +16,11 @@
 
 #include <vor/core/ThreadID.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <thread>
+#include <vector>
 
 using VOR::Core::Library;
 using VOR::Logging::FunctionLogger;
@@ -121,6 +126,20 @@ TEST_F(LoggingMemoryTest, ManyCyclesWithFileLoggingGiveBackAllTheirMemory) {
                   last + "\n" + tid + "   Exit  Cycle::odd\n" + tid + " Exit  Cycle::run\n" + tid +
                   " Enter Cycle::run\n" + tid + "   cycle " + last + "\n" + tid +
                   " Exit  Cycle::run\n");
+}
+
+TEST_F(LoggingMemoryTest, StopReleasesTheTraceManagerBeforeTheLogManager) {
+    Library::initialize();
+    const void* logManager = &LogManager::instance();
+    const void* traceManager = TraceManager::instance();
+    vor::test::RecordedReleases releases;
+    Library::terminate();
+    const std::vector<const void*> blocks = releases.blocks();
+    const auto position = [&](const void* block) {
+        return std::find(blocks.begin(), blocks.end(), block) - blocks.begin();
+    };
+    ASSERT_LT(position(logManager), std::ptrdiff_t(blocks.size()));
+    EXPECT_LT(position(traceManager), position(logManager));
 }
 
 TEST_F(LoggingMemoryTest, FailedStartLeavesTheLibraryStoppedAtEveryAllocation) {

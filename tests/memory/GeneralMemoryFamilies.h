@@ -1,13 +1,11 @@
 // The class families whose objects live in general memory whatever a tagged new names
-// (VOR_GENERAL_MEMORY_OPERATORS), as the types of typed tests.
+// (VOR_GENERAL_MEMORY_OPERATORS), as the types of typed tests (named with vor::test::TypeName).
 #pragma once
 
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRect.h>
 
 #include <gtest/gtest.h>
-
-#include <string>
 
 namespace vor {
 namespace test {
@@ -30,14 +28,6 @@ struct RegionFamily : GeneralMemoryFamily<VOR::BoundingRegionBase, VOR::Bounding
 };
 
 using GeneralMemoryFamilies = ::testing::Types<ExceptionFamily, RegionFamily>;
-
-/// Names the typed test cases after their family.
-struct FamilyName {
-    template <class Family>
-    static std::string GetName(int) {
-        return Family::name;
-    }
-};
 
 } // namespace test
 } // namespace vor
