@@ -7,25 +7,26 @@ set(VOR_SANITIZE OFF CACHE STRING "Sanitizers to build with: address, thread or 
 set_property(CACHE VOR_SANITIZE PROPERTY STRINGS OFF address thread)
 option(VOR_BUILD_FUZZERS "Build the libFuzzer targets of tests/fuzz (Clang only)" OFF)
 
+# VOR_SANITIZERS: the -fsanitize= list the switch gives (address,undefined or thread); empty
+# when the switch is off.
 string(TOUPPER "${VOR_SANITIZE}" vor_sanitize)
 if(vor_sanitize MATCHES "^(ADDRESS|ON|TRUE|YES|Y|1)$")
-    set(vor_sanitizers address,undefined)
+    set(VOR_SANITIZERS address,undefined)
 elseif(vor_sanitize STREQUAL "THREAD")
-    set(vor_sanitizers thread)
+    set(VOR_SANITIZERS thread)
 elseif(vor_sanitize)
     message(FATAL_ERROR "VOR_SANITIZE is address, thread or OFF, not \"${VOR_SANITIZE}\"")
 endif()
-if(vor_sanitizers)
-    target_compile_options(vor_build_flags INTERFACE -fsanitize=${vor_sanitizers}
+if(VOR_SANITIZERS)
+    target_compile_options(vor_build_flags INTERFACE -fsanitize=${VOR_SANITIZERS}
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    target_link_options(vor_build_flags INTERFACE -fsanitize=${vor_sanitizers})
+    target_link_options(vor_build_flags INTERFACE -fsanitize=${VOR_SANITIZERS})
 endif()
 # GCC warns that ThreadSanitizer does not model standalone fences. The library's fences order
 # only atomic fields (the date-time cache), so no race on plain memory can hide behind them.
-if(vor_sanitizers STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(VOR_SANITIZERS STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(vor_build_flags INTERFACE -Wno-tsan)
 endif()
-
 
 if(VOR_BUILD_FUZZERS)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -36,6 +37,6 @@ endif()
 
 # Clang links the sanitizer and fuzzer runtimes into programs only: a shared library built with
 # them leaves their symbols for the program to resolve.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (vor_sanitizers OR VOR_BUILD_FUZZERS))
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (VOR_SANITIZERS OR VOR_BUILD_FUZZERS))
     set(VOR_RUNTIME_IN_PROGRAMS TRUE)
 endif()
