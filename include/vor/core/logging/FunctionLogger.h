@@ -31,7 +31,7 @@ public:
                    const LogManager::LogIndex& index)
         : nLevel_(level), bLeveled_(true), bEntered_(false), pScopeName_(scopeName),
           pFunctionName_(functionName), index_(index) {
-        if (LogManager::instance().isEnabled(level, index))
+        if (LogManager::instance().isEnabled(nLevel_, index))
             enter();
     }
     /// Writes the exit line when the constructor wrote the enter line (its answer is kept, so
