@@ -21,7 +21,13 @@ int steppedIndent(int indent, int step) {
 
 } // namespace
 
-void FunctionLogger::enter() {
+void FunctionLogger::enter(const char* scopeName, const char* functionName, int level, bool leveled,
+                           const LogManager::LogIndex& index) {
+    nLevel_ = level;
+    bLeveled_ = leveled;
+    pScopeName_ = scopeName;
+    pFunctionName_ = functionName;
+    index_ = index;
     LogStream& stream = LogManager::instance().getLogStream(index_);
     LogStreamLocker locker(&stream);
     // Give the thread its indentation entry before writing: should that allocation fail, no

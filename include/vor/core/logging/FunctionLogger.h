@@ -21,18 +21,16 @@ public:
     /// Writes when the channel is enabled.
     FunctionLogger(const char* scopeName, const char* functionName,
                    const LogManager::LogIndex& index)
-        : nLevel_(0), bLeveled_(false), bEntered_(false), pScopeName_(scopeName),
-          pFunctionName_(functionName), index_(index) {
+        : bEntered_(false) {
         if (LogManager::instance().isEnabled(index))
-            enter();
+            enter(scopeName, functionName, 0, false, index);
     }
     /// Writes when the channel is enabled for `level`.
     FunctionLogger(const char* scopeName, const char* functionName, int level,
                    const LogManager::LogIndex& index)
-        : nLevel_(level), bLeveled_(true), bEntered_(false), pScopeName_(scopeName),
-          pFunctionName_(functionName), index_(index) {
-        if (LogManager::instance().isEnabled(nLevel_, index))
-            enter();
+        : bEntered_(false) {
+        if (LogManager::instance().isEnabled(level, index))
+            enter(scopeName, functionName, level, true, index);
     }
     /// Writes the exit line when the constructor wrote the enter line (its answer is kept, so
     /// the lines stay paired). If the log manager is already gone the line is dropped.
@@ -45,10 +43,14 @@ public:
     ///@}
 
 private:
-    void enter();
+    /// Keeps the names, the level and the channel (only the exit line reads them again), then
+    /// writes the enter line.
+    void enter(const char* scopeName, const char* functionName, int level, bool leveled,
+               const LogManager::LogIndex& index);
     void leave() noexcept;
     void writeName(std::ostream& os) const;
 
+    // Only bEntered_ is set for a logger that wrote nothing; the rest is set by enter().
     int nLevel_;
     bool bLeveled_;
     bool bEntered_; ///< the enter line was written
