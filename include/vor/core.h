@@ -9,6 +9,7 @@
 #include <vor/core/SimpleTimer.h>
 #include <vor/core/SystemUtilities.h>
 #include <vor/core/ThreadID.h>
+#include <vor/core/Version.h>
 #include <vor/core/exceptions/CPURuntimeException.h>
 #include <vor/core/exceptions/Checks.h>
 #include <vor/core/exceptions/ExceptionBase.h>
