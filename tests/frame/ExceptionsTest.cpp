@@ -93,7 +93,9 @@ TEST_P(ExceptionDescription, WhatWriteAndClone) {
     std::unique_ptr<ExceptionBase> copy(e->clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy.get(), e.get());
-    EXPECT_EQ(typeid(*copy), typeid(*e));
+    const ExceptionBase& copied = *copy;
+    const ExceptionBase& source = *e;
+    EXPECT_EQ(typeid(copied), typeid(source));
     e.reset();
     EXPECT_STREQ(copy->what(), c.what);
     EXPECT_EQ(writtenText(*copy), c.written);

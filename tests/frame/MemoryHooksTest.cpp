@@ -380,7 +380,8 @@ TEST_P(ExceptionClones, AreAllocatedAndDeletedThroughTheHooks) {
 
     VOR::ExceptionBase* clone = original->clone();
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(typeid(*clone), typeid(*original));
+    const VOR::ExceptionBase& source = *original;
+    EXPECT_EQ(typeid(*clone), typeid(source));
     const vor::test::MemoryRequest allocated = vor::test::requestOf(clone);
     EXPECT_EQ(allocated.pointer, static_cast<void*>(clone));
     EXPECT_EQ(allocated.size, c.size);

@@ -135,7 +135,8 @@ TEST(LoggingInserter, CopiesCarryLineStateIndentsAndPrefixItems) {
     LoggingInserter copy(original);
     LoggingInserter assigned;
     assigned = original;
-    assigned = assigned;
+    const LoggingInserter& self = assigned;
+    assigned = self;
     const std::string expected = "b\n" + threadIdText() + "   c";
     EXPECT_EQ(filterByCharacter(copy, "b\nc"), expected);
     EXPECT_EQ(filterByCharacter(assigned, "b\nc"), expected);

@@ -271,7 +271,8 @@ TEST(SmallVectorTest, CompoundOperationsReturnTheOperandAndMayAliasIt) {
     int3 a(3, -4, kIntMin);
     EXPECT_EQ(&(a *= a), &a);
     EXPECT_EQ(a, int3(9, 16, 0));
-    a -= a;
+    const int3& same = a;
+    a -= same;
     EXPECT_EQ(a, int3(0, 0, 0));
     float2 f(2, -8);
     EXPECT_EQ(&(f /= f), &f);

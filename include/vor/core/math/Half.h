@@ -19,6 +19,7 @@ public:
     /// Leaves the bits unset, like a built-in float.
     half() = default;
     half(float f) { *this = f; }
+    half(const half&) = default;
     half& operator=(const half&) = default;
     inline half& operator=(float f);
     /// Exact for every half.
