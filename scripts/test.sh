@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds and tests all three configurations: Linux (warnings as errors), Linux under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the Windows cross build under Wine.
-# Every configuration runs, and the script fails if any of them fails.
-# Usage: scripts/test.sh [preset...]   (default: linux linux-asan windows)
+# Builds and tests every configuration: Linux (warnings as errors), Linux under
+# AddressSanitizer + UndefinedBehaviorSanitizer, Linux with Clang, and the Windows cross build
+# under Wine. Every configuration runs, and the script fails if any of them fails.
+# Usage: scripts/test.sh [preset...]   (default: linux linux-asan linux-clang windows)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh all || exit 1
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan windows)
+[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan linux-clang windows)
+scripts/setup.sh "${presets[@]}" || exit 1
 jobs=$(nproc)
 
 run_preset() {

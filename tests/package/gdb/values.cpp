@@ -36,9 +36,25 @@ int main() {
     const BoundingRegion region(float2(0.0f, 0.0f), float2(2.0f, 2.0f));
     const ThreadID thread(4711u);
     const ThreadID noThread{ThreadID::no_such_thread()};
-    const void* all[] = {&h,    &hNan, &hInf,  &v,  &iv,      &bv,         &m,     &worldExtent,
-                         &infiniteExtent, &undefinedExtent, &rect, &infiniteRect, &box,
-                         &nowhere, &everywhere, &disjoint, &noRegion, &region, &thread,
+    const void* all[] = {&h,
+                         &hNan,
+                         &hInf,
+                         &v,
+                         &iv,
+                         &bv,
+                         &m,
+                         &worldExtent,
+                         &infiniteExtent,
+                         &undefinedExtent,
+                         &rect,
+                         &infiniteRect,
+                         &box,
+                         &nowhere,
+                         &everywhere,
+                         &disjoint,
+                         &noRegion,
+                         &region,
+                         &thread,
                          &noThread};
     show(all);
     return 0;
