@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Runs Doxygen over the public headers without writing the reference and fails on any warning.
+# Runs Doxygen over the public headers, writing the reference into a folder of the check's
+# own, and fails on any warning.
 set -euo pipefail
-doxygen=$1 config=$2
+doxygen=$1 config=$2 work=$3
 
-warnings=$( { cat "$config"; echo "GENERATE_HTML = NO"; echo "WARN_LOGFILE ="; } |
-            "$doxygen" - 2>&1 >/dev/null || true)
-if [ -n "$warnings" ]; then
+rm -rf "$work" && mkdir -p "$work"
+status=0
+warnings=$( { cat "$config"; echo "OUTPUT_DIRECTORY = $work"; } | "$doxygen" - 2>&1 >/dev/null) ||
+    status=$?
+if [ -n "$warnings" ] || [ "$status" -ne 0 ]; then
     echo "Doxygen warnings about the public headers:" >&2
     echo "$warnings" >&2
     exit 1
