@@ -6,6 +6,7 @@
 #include "CountingHooks.h"
 
 #include <vor/core/CoreLibrary.h>
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
@@ -14,8 +15,11 @@
 
 #include <vor/core/ThreadID.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <thread>
+#include <vector>
 
 using VOR::Core::Library;
 using VOR::Logging::FunctionLogger;
@@ -86,6 +90,20 @@ TEST_F(LoggingMemoryTest, ACycleTagsItsObjectsAndGivesBackAllItsMemory) {
     }
     Library::terminate();
     EXPECT_NE(vor::test::readLog("shared.log").find("Exit  Memory::cycle"), std::string::npos);
+}
+
+TEST_F(LoggingMemoryTest, StopReleasesTheTraceManagerBeforeTheLogManager) {
+    Library::initialize();
+    const void* logManager = &LogManager::instance();
+    const void* traceManager = TraceManager::instance();
+    vor::test::RecordedReleases releases;
+    Library::terminate();
+    const std::vector<const void*> blocks = releases.blocks();
+    const auto position = [&](const void* block) {
+        return std::find(blocks.begin(), blocks.end(), block) - blocks.begin();
+    };
+    ASSERT_LT(position(logManager), std::ptrdiff_t(blocks.size()));
+    EXPECT_LT(position(traceManager), position(logManager));
 }
 
 TEST_F(LoggingMemoryTest, FailedStartLeavesTheLibraryStoppedAtEveryAllocation) {

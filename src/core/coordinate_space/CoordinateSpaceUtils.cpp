@@ -40,6 +40,12 @@ float ceilOf(float v) {
 
 } // namespace
 
+// The reads below keep the documented order, which decides the failure a caller sees when more
+// than one input is undefined: a pixel-space extent is read before the pixel size, so it is the
+// one reported (from ExtentInPixelSpace.h). Within one extent, height comes before width: both
+// reads pass one check today (extentAsFloat2, extentAsInt2), so that order would only show, in
+// the reported line, if the two accessors got checks of their own.
+
 PositionInWorldSpace pixelToWorldSpace(const PositionInPixelSpace& position,
                                        const PixelExtentInWorldSpace& pixel) {
     const float h = pixel.height();

@@ -1,9 +1,8 @@
-// Helpers shared by the logging and tracing tests.
+// Helpers shared by the logging, tracing and library tests: log files and a fixture that gives
+// each test its own working folder and environment variables.
 #pragma once
 
-#include "TestSupport.h"
-
-#include <vor/core/exceptions/InternalException.h>
+#include "TempDir.h"
 
 #include <filesystem>
 #include <string>
@@ -18,18 +17,6 @@ std::string readLog(const std::filesystem::path& path);
 
 /// The lines of `text`, split at line feeds; a final line feed adds no empty line.
 std::vector<std::string> splitLines(const std::string& text);
-
-/// Runs `action`, expecting an InternalException with `message` raised in `file`.
-template <class Action>
-void expectInternalException(Action action, const std::string& message, const std::string& file) {
-    try {
-        action();
-        ADD_FAILURE() << "no InternalException, expected \"" << message << "\"";
-    } catch (const VOR::InternalException& e) {
-        EXPECT_EQ(e.message(), message);
-        EXPECT_EQ(e.file(), file);
-    }
-}
 
 /// A temporary folder that is also the working folder during the test, and environment
 /// variables that are removed again after the test.

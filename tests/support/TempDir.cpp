@@ -1,29 +1,12 @@
-#include "TestSupport.h"
+#include "TempDir.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 namespace vor {
 namespace test {
-
-void setEnv(const std::string& name, const std::string& value) {
-#ifdef _WIN32
-    ASSERT_EQ(_putenv_s(name.c_str(), value.c_str()), 0);
-#else
-    ASSERT_EQ(::setenv(name.c_str(), value.c_str(), 1), 0);
-#endif
-}
-
-void unsetEnv(const std::string& name) {
-#ifdef _WIN32
-    ASSERT_EQ(_putenv_s(name.c_str(), ""), 0);
-#else
-    ASSERT_EQ(::unsetenv(name.c_str()), 0);
-#endif
-}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,7 @@
-#include "RegionTestSupport.h"
-#include "TestSupport.h"
+#include "Builders.h"
+#include "CaseName.h"
+#include "FloatBits.h"
+#include "Throws.h"
 
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRegion.h>
@@ -47,6 +49,8 @@ TEST(BoundingRectTest, AreaOfLinesIsZeroAndOfThePlaneInfinite) {
     EXPECT_EQ(rect(1, 0, 1, 5).area(), 0.f);
     EXPECT_EQ(rect(0, 2, 5, 2).area(), 0.f);
     EXPECT_EQ(crossedRect().area(), 0.f);
+    EXPECT_EQ(rect(0, -kInf, 0, kInf).area(), 0.f); // not 0 times infinity
+    EXPECT_EQ(rect(-kInf, 3, kInf, 3).area(), 0.f);
     EXPECT_EQ(BoundingRect::infinitePlane().area(), kInf);
 }
 
@@ -130,10 +134,7 @@ TEST_P(RectChangeTest, GivesTheExpectedCorners) {
 const float2 kNowhereMin(kInf, kInf);
 const float2 kNowhereMax(-kInf, -kInf);
 
-/// A region that is not a rectangle, so that it is read through its convex hull.
-BoundingRegion region(float x0, float y0, float x1, float y1) {
-    return BoundingRegion(float2(x0, y0), float2(x1, y1));
-}
+// region(...) is a region value, not a rectangle: a rectangle reads it through its convex hull.
 
 const RectChange kIncludeCases[] = {
     {"PointIntoNowhere", BoundingRect(), [](BoundingRect& r) { r.include(float2(1, 2)); },
@@ -249,6 +250,28 @@ const RectChange kTranslateCases[] = {
 INSTANTIATE_TEST_SUITE_P(Translate, RectChangeTest, ::testing::ValuesIn(kTranslateCases),
                          vor::test::caseName);
 
+// Rectangles at infinity and degenerate ones, where a step taken in the wrong order or a term
+// chosen by the wrong rule shows as a NaN corner or as a corner at the wrong infinity.
+const RectChange kInfiniteAndDegenerateCases[] = {
+    // The argument's emptiness is looked at before this rectangle's.
+    {"EmptyIntersectedWithEmptyRegion", crossedRect(),
+     [](BoundingRect& r) { r.intersect(BoundingRegion()); }, kNowhereMin, kNowhereMax},
+    // Nowhere first, then the corner sums: no opposite infinities meet.
+    {"PlaneDilatedByNowhere", BoundingRect::infinitePlane(),
+     [](BoundingRect& r) { r.dilate(BoundingRect()); }, kNowhereMin, kNowhereMax},
+    // x - 2y at the corner (inf, inf) meets opposite infinities: the term of the entry larger in
+    // magnitude, -2y, decides.
+    {"EdgeAtInfinityLargerEntryDecides", rect(0, kInf, kInf, kInf),
+     [](BoundingRect& r) { r.transform(matrix(1, -2, 0, 1)); }, float2(-kInf, kInf),
+     float2(-kInf, kInf)},
+    // x - y there: entries of equal magnitude leave the y term.
+    {"EdgeAtInfinityTieTakesTheYTerm", rect(0, kInf, kInf, kInf),
+     [](BoundingRect& r) { r.transform(matrix(1, -1, 0, 1)); }, float2(-kInf, kInf),
+     float2(-kInf, kInf)},
+};
+INSTANTIATE_TEST_SUITE_P(InfiniteAndDegenerate, RectChangeTest,
+                         ::testing::ValuesIn(kInfiniteAndDegenerateCases), vor::test::caseName);
+
 TEST(BoundingRectTest, NowhereDilatedByThePlaneHasNaNCorners) {
     BoundingRect r;
     r.dilate(BoundingRect::infinitePlane());
@@ -335,17 +358,15 @@ class OffsetFailureTest : public ::testing::TestWithParam<OffsetFailure> {};
 TEST_P(OffsetFailureTest, RefusesNegativeOrNaNAndKeepsTheRegion) {
     const OffsetFailure& c = GetParam();
     BoundingRect r = rect(0, 0, 1, 1);
-    try {
-        if (c.outset) {
-            r.outset(c.offset);
-        } else {
-            r.inset(c.offset);
-        }
-        FAIL() << "no exception";
-    } catch (const VOR::InternalException& e) {
-        EXPECT_STREQ(e.message(), c.message);
-        EXPECT_STREQ(e.file(), "core/math/region_2d/BoundingRegionBase.cpp");
-    }
+    EXPECT_TRUE(throws<VOR::InternalException>(
+        [&] {
+            if (c.outset) {
+                r.outset(c.offset);
+            } else {
+                r.inset(c.offset);
+            }
+        },
+        "core/math/region_2d/BoundingRegionBase.cpp", c.message));
     EXPECT_EQ(r, rect(0, 0, 1, 1));
 }
 

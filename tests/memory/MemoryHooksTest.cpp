@@ -14,8 +14,9 @@
 #include <vor/core/memory/VORMemoryPrivate.h>
 #include <vor/core/utility/SharedPtr.h>
 
+#include "CaseName.h"
 #include "CountingHooks.h"
-#include "TestSupport.h"
+#include "Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -56,56 +57,53 @@ bool otherCheck(const void*, std::size_t) {
     return false;
 }
 
-// The message of the InternalException that `f` throws, or "" when it throws none.
-std::string internalMessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VOR::InternalException& e) {
-        return e.message();
-    }
-    return "";
+const char* const kMemoryFile = "core/memory/VORMemory.cpp";
+
+template <class Action>
+::testing::AssertionResult refused(Action action, const char* message) {
+    return vor::test::throws<VOR::InternalException>(action, kMemoryFile, message);
 }
 
 // Runs in a fresh child process, where all slots are still empty. Returns the number of failed
 // checks and names each on standard error.
 int checkSettersFromEmptySlots() {
     int failures = 0;
-    const auto expect = [&](bool ok, const char* what) {
+    const auto expect = [&](const ::testing::AssertionResult& ok, const char* what) {
         if (!ok) {
-            std::fprintf(stderr, "failed: %s\n", what);
+            std::fprintf(stderr, "failed: %s %s\n", what, ok.message());
             ++failures;
         }
     };
     // Refused while the library is started, even with every slot empty.
     VOR::Core::Library::bInitialized_ = true;
     const char* started = "!Core::Library::isInitialized()";
-    expect(internalMessageOf([] {
-               VOR::setAllocationDeallocationFunction(otherAllocate, otherRelease);
-           }) == started,
+    expect(refused([] { VOR::setAllocationDeallocationFunction(otherAllocate, otherRelease); },
+                   started),
            "general setter refused while started");
-    expect(internalMessageOf([] {
-               VOR::setExecutableAllocationDeallocationFunction(otherExecutableAllocate,
-                                                                otherExecutableRelease);
-           }) == started,
+    expect(refused(
+               [] {
+                   VOR::setExecutableAllocationDeallocationFunction(otherExecutableAllocate,
+                                                                    otherExecutableRelease);
+               },
+               started),
            "executable setter refused while started");
-    expect(internalMessageOf([] { VOR::setMemoryCheckFunction(otherCheck); }) == started,
+    expect(refused([] { VOR::setMemoryCheckFunction(otherCheck); }, started),
            "check setter refused while started");
     VOR::Core::Library::bInitialized_ = false;
-    expect(VOR_private::allocationFunction == nullptr &&
-               VOR_private::executableAllocationFunction == nullptr &&
-               VOR_private::memoryCheckFunction == nullptr,
+    expect(::testing::AssertionResult(VOR_private::allocationFunction == nullptr &&
+                                      VOR_private::executableAllocationFunction == nullptr &&
+                                      VOR_private::memoryCheckFunction == nullptr),
            "refused setters store nothing");
 
     // A null allocation function leaves its slot empty, so the filled deallocation slot is what
     // refuses the second call. (Allocations now take the default path, so the hook releases
     // with the default path's delete.)
     VOR::setAllocationDeallocationFunction(nullptr, releaseWithDelete);
-    expect(internalMessageOf([] {
-               VOR::setAllocationDeallocationFunction(otherAllocate, otherRelease);
-           }) == "VOR_private::deallocationFunction == NULL",
+    expect(refused([] { VOR::setAllocationDeallocationFunction(otherAllocate, otherRelease); },
+                   "VOR_private::deallocationFunction == NULL"),
            "second general setter refused by the deallocation slot");
-    expect(VOR_private::allocationFunction == nullptr &&
-               VOR_private::deallocationFunction == releaseWithDelete,
+    expect(::testing::AssertionResult(VOR_private::allocationFunction == nullptr &&
+                                      VOR_private::deallocationFunction == releaseWithDelete),
            "slots unchanged by the refused call");
     return failures;
 }
@@ -184,20 +182,14 @@ const SetterCase setterCases[] = {
      "!Core::Library::isInitialized()"},
 };
 
-class HookSetters : public HooksTest, public ::testing::WithParamInterface<SetterCase> {};
+class HookSetterTest : public HooksTest, public ::testing::WithParamInterface<SetterCase> {};
 
-TEST_P(HookSetters, RefuseAndKeepTheInstalledHooks) {
+TEST_P(HookSetterTest, RefuseAndKeepTheInstalledHooks) {
     const SetterCase& c = GetParam();
     const VOR::AllocationHook allocate = VOR_private::allocationFunction;
     const VOR::DeallocationHook release = VOR_private::deallocationFunction;
     VOR::Core::Library::bInitialized_ = c.started;
-    try {
-        c.call();
-        ADD_FAILURE() << "no exception";
-    } catch (const VOR::InternalException& e) {
-        EXPECT_STREQ(e.message(), c.message);
-        EXPECT_STREQ(e.file(), "core/memory/VORMemory.cpp");
-    }
+    EXPECT_TRUE(refused(c.call, c.message));
     VOR::Core::Library::bInitialized_ = false;
     EXPECT_EQ(VOR_private::allocationFunction, allocate);
     EXPECT_EQ(VOR_private::deallocationFunction, release);
@@ -206,7 +198,8 @@ TEST_P(HookSetters, RefuseAndKeepTheInstalledHooks) {
     EXPECT_EQ(VOR_private::memoryCheckFunction, &smallBlocksOnly);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HookSetters, ::testing::ValuesIn(setterCases), vor::test::caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, HookSetterTest, ::testing::ValuesIn(setterCases),
+                         vor::test::caseName);
 
 TEST_F(HooksTest, PlacementNewAndDeletePassTheirArgumentsUnchanged) {
     for (const VOR::MemoryType type :
@@ -258,6 +251,7 @@ TEST_F(HooksTest, ContainersThrowWhenTheHookYieldsNoMemory) {
 }
 
 struct AlignedHookCase {
+    const char* name;
     VOR::MemoryType type;
     std::size_t size;
     int alignment;
@@ -270,15 +264,15 @@ void PrintTo(const AlignedHookCase& c, std::ostream* os) {
 }
 
 const AlignedHookCase alignedHookCases[] = {
-    {IMAGE_MEMORY, 100, 64, 172, IMAGE_MEMORY},
-    {GENERAL_MEMORY, 0, 16, 24, GENERAL_MEMORY},
-    {static_cast<VOR::MemoryType>(3), 8, 8, 24, GENERAL_MEMORY},
+    {"Image", IMAGE_MEMORY, 100, 64, 172, IMAGE_MEMORY},
+    {"GeneralEmpty", GENERAL_MEMORY, 0, 16, 24, GENERAL_MEMORY},
+    {"OtherTypeAsGeneral", static_cast<VOR::MemoryType>(3), 8, 8, 24, GENERAL_MEMORY},
 };
 
-class AlignedMemoryHooks : public HooksTest,
-                           public ::testing::WithParamInterface<AlignedHookCase> {};
+class AlignedMemoryHookTest : public HooksTest,
+                              public ::testing::WithParamInterface<AlignedHookCase> {};
 
-TEST_P(AlignedMemoryHooks, AskForTheWholeRawBlockAndHandItBack) {
+TEST_P(AlignedMemoryHookTest, AskForTheWholeRawBlockAndHandItBack) {
     const AlignedHookCase& c = GetParam();
     const std::size_t before = memoryCounts().outstanding();
     unsigned char* p =
@@ -299,7 +293,8 @@ TEST_P(AlignedMemoryHooks, AskForTheWholeRawBlockAndHandItBack) {
     EXPECT_EQ(memoryCounts().outstanding(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AlignedMemoryHooks, ::testing::ValuesIn(alignedHookCases));
+INSTANTIATE_TEST_SUITE_P(Cases, AlignedMemoryHookTest, ::testing::ValuesIn(alignedHookCases),
+                         vor::test::caseName);
 
 TEST_F(HooksTest, AlignedMemoryFailsWithoutTouchingAnything) {
     const vor::test::MemoryCounts before = memoryCounts();
@@ -369,19 +364,20 @@ const CloneCase cloneCases[] = {
      sizeof(VOR::SharedException), "core/exceptions/SharedException.cpp"},
 };
 
-class ExceptionClones : public HooksTest, public ::testing::WithParamInterface<CloneCase> {};
+class ExceptionCloneTest : public HooksTest, public ::testing::WithParamInterface<CloneCase> {};
 
 // A clone comes from the general hook, tagged with its class's source, and `delete` hands it
 // back to the same hook.
-TEST_P(ExceptionClones, AreAllocatedAndDeletedThroughTheHooks) {
+TEST_P(ExceptionCloneTest, AreAllocatedAndDeletedThroughTheHooks) {
     const CloneCase& c = GetParam();
     std::unique_ptr<VOR::ExceptionBase> original(c.make());
     const std::size_t before = memoryCounts().outstanding();
 
     VOR::ExceptionBase* clone = original->clone();
     ASSERT_NE(clone, nullptr);
+    const VOR::ExceptionBase& cloned = *clone;
     const VOR::ExceptionBase& source = *original;
-    EXPECT_EQ(typeid(*clone), typeid(source));
+    EXPECT_EQ(typeid(cloned), typeid(source));
     const vor::test::MemoryRequest allocated = vor::test::requestOf(clone);
     EXPECT_EQ(allocated.pointer, static_cast<void*>(clone));
     EXPECT_EQ(allocated.size, c.size);
@@ -397,7 +393,7 @@ TEST_P(ExceptionClones, AreAllocatedAndDeletedThroughTheHooks) {
     EXPECT_EQ(original->clone(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllClasses, ExceptionClones, ::testing::ValuesIn(cloneCases),
+INSTANTIATE_TEST_SUITE_P(AllClasses, ExceptionCloneTest, ::testing::ValuesIn(cloneCases),
                          vor::test::caseName);
 
 TEST_F(HooksTest, CloneHandsItsMemoryBackWhenTheCopyThrows) {

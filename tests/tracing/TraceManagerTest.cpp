@@ -1,10 +1,17 @@
+#include "CaseName.h"
+#include "Environment.h"
 #include "LoggingTestSupport.h"
+#include "Throws.h"
 
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/tracing/TraceManager.h>
 
+#include <iterator>
 #include <optional>
+#include <string>
 
+using vor::test::throws;
 using VOR::Tracing::TraceManager;
 namespace Tracing = VOR::Tracing;
 
@@ -80,6 +87,18 @@ TEST_P(TraceVolumeTest, MasterAndCategoryVolumesAreReadWithAtoi) {
 INSTANTIATE_TEST_SUITE_P(Texts, TraceVolumeTest, ::testing::ValuesIn(kVolumeCases),
                          vor::test::caseName);
 
+TEST_F(TraceManagerTest, EveryCategoryReadsItsOwnVariable) {
+    // A different volume for each variable: a category reading another's variable, or a
+    // misspelled name, shows.
+    for (std::size_t i = 0; i < std::size(kVariables); ++i)
+        setVariable(kVariables[i], std::to_string(20 + i));
+    TraceManager::initialize();
+    EXPECT_EQ(TraceManager::instance()->getMasterVolume(), 20);
+    for (std::size_t i = 0; i < std::size(kCategories); ++i)
+        EXPECT_EQ(TraceManager::instance()->getCategoryVolume(kCategories[i]), int(21 + i))
+            << kVariables[i + 1];
+}
+
 TEST_F(TraceManagerTest, EveryStartRereadsTheVolumes) {
     setVariable("VOR_Core", "20");
     TraceManager::initialize();
@@ -115,9 +134,8 @@ TEST_F(TraceManagerTest, CategoryOutsideTheTableIsRefused) {
 }
 
 TEST_F(TraceManagerTest, ReportsMissingAndDuplicateManagers) {
-    using vor::test::expectInternalException;
     const auto missing = [](auto action) {
-        expectInternalException(action, "pTraceManager_", kTraceFile);
+        EXPECT_TRUE(throws<VOR::InternalException>(action, kTraceFile, "pTraceManager_"));
     };
     missing([] { TraceManager::instance(); });
     missing([] { TraceManager::terminate(); });
@@ -125,7 +143,8 @@ TEST_F(TraceManagerTest, ReportsMissingAndDuplicateManagers) {
     missing([] { Tracing::trace("text"); });
     TraceManager::initialize();
     TraceManager* running = TraceManager::instance();
-    expectInternalException([] { TraceManager::initialize(); }, "!pTraceManager_", kTraceFile);
+    EXPECT_TRUE(throws<VOR::InternalException>([] { TraceManager::initialize(); }, kTraceFile,
+                                               "!pTraceManager_"));
     EXPECT_EQ(TraceManager::instance(), running);
     TraceManager::terminate();
     EXPECT_EQ(TraceManager::pTraceManager_, nullptr);

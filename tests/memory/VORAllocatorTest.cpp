@@ -1,5 +1,7 @@
 #include <vor/core/memory/VORAllocator.h>
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,6 +100,7 @@ TEST(ConversionTest, VectorsKeepEveryElementInOrder) {
 }
 
 struct ComparisonCase {
+    const char* name;
     std::string standard;
     String library;
     bool standardFirstEqual; // std::string converted up to its first zero, then compared
@@ -109,9 +112,9 @@ void PrintTo(const ComparisonCase& c, std::ostream* os) {
         << ::testing::PrintToString(std::string(c.library.data(), c.library.size()));
 }
 
-class StringComparison : public ::testing::TestWithParam<ComparisonCase> {};
+class StringComparisonTest : public ::testing::TestWithParam<ComparisonCase> {};
 
-TEST_P(StringComparison, ConvertsTheFirstOperand) {
+TEST_P(StringComparisonTest, ConvertsTheFirstOperand) {
     const ComparisonCase& c = GetParam();
     EXPECT_EQ(c.standard == c.library, c.standardFirstEqual);
     EXPECT_EQ(c.standard != c.library, !c.standardFirstEqual);
@@ -120,14 +123,15 @@ TEST_P(StringComparison, ConvertsTheFirstOperand) {
 }
 
 const ComparisonCase comparisonCases[] = {
-    {"ab", String("ab"), true, true},
-    {"ab", String("abc"), false, false},
-    {"", String(), true, true},
-    {"ab\0c"s, String("ab"), true, false},
-    {"ab", String("ab\0c", 4), false, true},
+    {"Equal", "ab", String("ab"), true, true},
+    {"Different", "ab", String("abc"), false, false},
+    {"BothEmpty", "", String(), true, true},
+    {"StandardWithZero", "ab\0c"s, String("ab"), true, false},
+    {"LibraryWithZero", "ab", String("ab\0c", 4), false, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, StringComparison, ::testing::ValuesIn(comparisonCases));
+INSTANTIATE_TEST_SUITE_P(Cases, StringComparisonTest, ::testing::ValuesIn(comparisonCases),
+                         vor::test::caseName);
 
 TEST(VectorOutputTest, WritesEachElementFollowedByABlank) {
     std::ostringstream os;

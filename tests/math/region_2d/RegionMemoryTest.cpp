@@ -1,5 +1,6 @@
 // Region memory under the counting hooks, which this binary installs before any test runs.
-#include "RegionTestSupport.h"
+#include "Builders.h"
+#include "FloatBits.h"
 
 #include "CountingHooks.h"
 
@@ -34,10 +35,6 @@ private:
     std::size_t outstanding_ = 0;
 };
 
-BoundingRegion square(float x0, float y0, float x1, float y1) {
-    return BoundingRegion(float2(x0, y0), float2(x1, y1));
-}
-
 TEST_F(RegionMemoryTest, RectangleCloneComesFromAndGoesBackToGeneralMemory) {
     const BoundingRegionBase& original = rect(0, 0, 2, 1);
     BoundingRegionBase* copy = original.clone();
@@ -53,18 +50,18 @@ TEST_F(RegionMemoryTest, RectangleCloneComesFromAndGoesBackToGeneralMemory) {
 }
 
 TEST_F(RegionMemoryTest, RegionValueOwnsItsRectangleInGeneralMemory) {
-    BoundingRegion region = square(0, 0, 2, 1);
+    BoundingRegion value = region(0, 0, 2, 1);
     const void* owned = lastAllocation().pointer;
     EXPECT_EQ(lastAllocation().size, sizeof(BoundingRect));
     EXPECT_EQ(lastAllocation().file, "core/math/region_2d/BoundingRegion.cpp");
 
     const std::size_t before = memoryCounts().allocations;
-    BoundingRegion* copy = region.clone();
+    BoundingRegion* copy = value.clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(memoryCounts().allocations, before + 2); // the value and its rectangle
     delete copy;
 
-    region.makeNowhere();
+    value.makeNowhere();
     EXPECT_EQ(lastRelease().pointer, owned);
 }
 
@@ -90,11 +87,11 @@ TEST_F(RegionMemoryTest, TaggedNewOfARegionIsReleasedAsItWasAllocated) {
 
 TEST_F(RegionMemoryTest, EveryOperationHandsItsMemoryBack) {
     const std::size_t before = memoryCounts().allocations;
-    BoundingRegion a = square(0, 0, 4, 4);
+    BoundingRegion a = region(0, 0, 4, 4);
     BoundingRegion b;
     b = a;
-    b.subtract(square(-1, -1, 5, 1));
-    b.dilate(square(-1, -1, 1, 1));
+    b.subtract(region(-1, -1, 5, 1));
+    b.dilate(region(-1, -1, 1, 1));
     b.transform(matrix(0, -1, 1, 0));
     a.include(b);
     a.intersect(b);
@@ -116,19 +113,24 @@ using vor::test::RefusedAllocations;
 
 TEST_F(RegionMemoryTest, ClonesAreNullWithoutMemory) {
     const BoundingRect r = rect(0, 0, 1, 1);
-    const BoundingRegion value = square(0, 0, 1, 1);
+    const BoundingRegion value = region(0, 0, 1, 1);
     {
         RefusedAllocations refused(0);
         EXPECT_EQ(r.clone(), nullptr);
         EXPECT_EQ(value.clone(), nullptr); // its rectangle is refused
     }
-    RefusedAllocations refused(1); // the rectangle, but not the value holding it
+    {
+        RefusedAllocations refused(1); // the rectangle, but not the value holding it
+        EXPECT_EQ(value.clone(), nullptr);
+    }
+    // Only the rectangle is refused: the value that would hold it must not come out empty.
+    vor::test::OneRefusedAllocation refusedRectangle(0);
     EXPECT_EQ(value.clone(), nullptr);
 }
 
 TEST_F(RegionMemoryTest, ValueCopiesThrowWithoutMemoryAndChangeNothing) {
-    const BoundingRegion source = square(0, 0, 1, 1);
-    BoundingRegion target = square(5, 5, 6, 6);
+    const BoundingRegion source = region(0, 0, 1, 1);
+    BoundingRegion target = region(5, 5, 6, 6);
     {
         RefusedAllocations refused(0);
         EXPECT_THROW(BoundingRegion(float2(0, 0), float2(1, 1)), std::bad_alloc);
@@ -141,7 +143,7 @@ TEST_F(RegionMemoryTest, ValueCopiesThrowWithoutMemoryAndChangeNothing) {
 
 TEST_F(RegionMemoryTest, FirstChangeWithoutMemoryKeepsNoRegion) {
     BoundingRegion none;
-    const BoundingRegion cut = square(0, 0, 1, 1);
+    const BoundingRegion cut = region(0, 0, 1, 1);
     {
         RefusedAllocations refused(0);
         EXPECT_THROW(none.include(float2(1, 1)), std::bad_alloc);

@@ -1,5 +1,3 @@
-#include "TestSupport.h"
-
 #include <vor/core/exceptions/CPURuntimeException.h>
 #include <vor/core/exceptions/Checks.h>
 #include <vor/core/exceptions/ExceptionBase.h>
@@ -8,6 +6,10 @@
 #include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/exceptions/ResourceException.h>
 #include <vor/core/exceptions/SharedException.h>
+
+#include "CaseName.h"
+#include "Text.h"
+#include "Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +20,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 
 namespace {
 
 using VOR::ExceptionBase;
-
-std::string writtenText(const ExceptionBase& e) {
-    std::ostringstream os;
-    os << e;
-    return os.str();
-}
 
 struct DescriptionCase {
     const char* name;
@@ -80,15 +75,15 @@ const DescriptionCase descriptionCases[] = {
      "wrapped", "wrapped"},
 };
 
-class ExceptionDescription : public ::testing::TestWithParam<DescriptionCase> {};
+class ExceptionDescriptionTest : public ::testing::TestWithParam<DescriptionCase> {};
 
 // what(), the text written through a base reference, and a clone that keeps the dynamic type
 // and the text.
-TEST_P(ExceptionDescription, WhatWriteAndClone) {
+TEST_P(ExceptionDescriptionTest, WhatWriteAndClone) {
     const DescriptionCase& c = GetParam();
     std::unique_ptr<ExceptionBase> e(c.make());
     EXPECT_STREQ(e->what(), c.what);
-    EXPECT_EQ(writtenText(*e), c.written);
+    EXPECT_EQ(vor::test::textOf(*e), c.written);
 
     std::unique_ptr<ExceptionBase> copy(e->clone());
     ASSERT_NE(copy, nullptr);
@@ -98,11 +93,11 @@ TEST_P(ExceptionDescription, WhatWriteAndClone) {
     EXPECT_EQ(typeid(copied), typeid(source));
     e.reset();
     EXPECT_STREQ(copy->what(), c.what);
-    EXPECT_EQ(writtenText(*copy), c.written);
+    EXPECT_EQ(vor::test::textOf(*copy), c.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllClasses, ExceptionDescription, ::testing::ValuesIn(descriptionCases),
-                         vor::test::caseName);
+INSTANTIATE_TEST_SUITE_P(AllClasses, ExceptionDescriptionTest,
+                         ::testing::ValuesIn(descriptionCases), vor::test::caseName);
 
 TEST(LogicalExceptionTest, KeepsOwnCopiesOfItsTexts) {
     char file[] = "core/some/File.cpp";
@@ -180,13 +175,9 @@ TEST(SharedExceptionTest, CopiesShareTheWrappedException) {
 }
 
 TEST(SharedExceptionTest, RefusesAnEmptyPointer) {
-    try {
-        VOR::SharedException e{boost::shared_ptr<std::exception>()};
-        FAIL() << "no exception";
-    } catch (const VOR::ParameterException& e) {
-        EXPECT_STREQ(e.message(), "e.get() != nullptr");
-        EXPECT_STREQ(e.file(), "core/exceptions/SharedException.cpp");
-    }
+    EXPECT_TRUE(vor::test::throws<VOR::ParameterException>(
+        [] { VOR::SharedException e{boost::shared_ptr<std::exception>()}; },
+        "core/exceptions/SharedException.cpp", "e.get() != nullptr"));
 }
 
 // Modules built against the library call clone and write through fixed vtable slots: the
@@ -234,6 +225,7 @@ TEST(ExceptionHierarchyTest, HandlersCatchTheirFamilies) {
         VOR::CPURuntimeException(VOR::CPURuntimeException::UNSPECIFIED_CONDITION)));
 }
 
+// The one test that needs the line as well: it checks the check macros themselves.
 TEST(ChecksTest, ThrowWithTheCheckPositionAndConditionText) {
     const double width = -1.0;
     const int checkLine = __LINE__ + 2;

@@ -1,5 +1,6 @@
-#include "RegionTestSupport.h"
-#include "TestSupport.h"
+#include "Builders.h"
+#include "CaseName.h"
+#include "FloatBits.h"
 
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRegion.h>
@@ -22,10 +23,6 @@ std::string text(const BoundingRegionBase& region) {
     return region.toString().c_str();
 }
 
-BoundingRegion square(float x0, float y0, float x1, float y1) {
-    return BoundingRegion(float2(x0, y0), float2(x1, y1));
-}
-
 TEST(BoundingRegionTest, WithoutARegionIsEmptyEverywhere) {
     const BoundingRegion none;
     EXPECT_TRUE(none.isEmpty());
@@ -41,7 +38,7 @@ TEST(BoundingRegionTest, WithoutARegionIsEmptyEverywhere) {
 }
 
 TEST(BoundingRegionTest, TwoCornersHoldThatRectangle) {
-    const BoundingRegion r = square(2, 2, 0, 0);
+    const BoundingRegion r = region(2, 2, 0, 0);
     EXPECT_FALSE(r.isEmpty());
     EXPECT_EQ(r.representation(), BoundingRegionBase::eRectangle);
     EXPECT_TRUE(r.contains(float2(2, 2)));
@@ -73,7 +70,7 @@ TEST(BoundingRegionTest, FirstChangeOfAnEmptyValueWorksOnANowhereRectangle) {
 }
 
 TEST(BoundingRegionTest, ForwardsChangesToTheHeldRectangle) {
-    BoundingRegion r = square(0, 0, 2, 1);
+    BoundingRegion r = region(0, 0, 2, 1);
     r.transform(matrix(0, -1, 1, 0));
     EXPECT_EQ(r.boundingRect(), rect(-1, 0, 0, 2));
     r.translate(float2(1, 0));
@@ -82,16 +79,16 @@ TEST(BoundingRegionTest, ForwardsChangesToTheHeldRectangle) {
     EXPECT_EQ(r.boundingRect(), rect(-1, -1, 2, 3));
     r.subtract(rect(-5, 2, 5, 5));
     EXPECT_EQ(r.boundingRect(), rect(-1, -1, 2, 2));
-    r.intersect(square(0, 0, 9, 9));
+    r.intersect(region(0, 0, 9, 9));
     EXPECT_EQ(r.boundingRect(), rect(0, 0, 2, 2));
-    r.include(square(5, 5, 6, 6));
+    r.include(region(5, 5, 6, 6));
     EXPECT_EQ(r.boundingRect(), rect(0, 0, 6, 6));
     r.erode(rect(-1, -1, 1, 1));
     EXPECT_EQ(r.boundingRect(), rect(1, 1, 5, 5));
-    r.dilate(square(0, 0, 1, 1));
+    r.dilate(region(0, 0, 1, 1));
     EXPECT_EQ(r.boundingRect(), rect(1, 1, 6, 6));
-    EXPECT_TRUE(r.contains(square(1, 1, 6, 6)));
-    EXPECT_FALSE(r.contains(square(1, 1, 6, 7)));
+    EXPECT_TRUE(r.contains(region(1, 1, 6, 6)));
+    EXPECT_FALSE(r.contains(region(1, 1, 6, 7)));
 }
 
 TEST(BoundingRegionTest, OutsetWithABadOffsetLeavesTheValueWithoutARegion) {
@@ -121,22 +118,22 @@ TEST_P(EmptyStateTest, IsEmptyEqualsNoRegionAndPrintsItsState) {
     EXPECT_TRUE(r == BoundingRegion());
     EXPECT_TRUE(BoundingRegion() == r);
     EXPECT_FALSE(r != BoundingRegion());
-    EXPECT_TRUE(r != square(0, 0, 1, 1));
-    EXPECT_TRUE(square(0, 0, 1, 1) != r);
+    EXPECT_TRUE(r != region(0, 0, 1, 1));
+    EXPECT_TRUE(region(0, 0, 1, 1) != r);
 }
 
 const EmptyState kEmptyStates[] = {
     {"Default", [] { return BoundingRegion(); }, "[]", BoundingRegionBase::eUnspecified},
     {"MadeNowhere",
      [] {
-         BoundingRegion r = square(0, 0, 1, 1);
+         BoundingRegion r = region(0, 0, 1, 1);
          r.makeNowhere();
          return r;
      },
      "[]", BoundingRegionBase::eUnspecified},
     {"IntersectedWithADisjointRectangle",
      [] {
-         BoundingRegion r = square(0, 0, 1, 1);
+         BoundingRegion r = region(0, 0, 1, 1);
          r.intersect(rect(2, 2, 3, 3));
          return r;
      },
@@ -150,7 +147,7 @@ const EmptyState kEmptyStates[] = {
      "Empty", BoundingRegionBase::eRectangle},
     {"InsetPastHalfTheSize",
      [] {
-         BoundingRegion r = square(0, 0, 1, 1);
+         BoundingRegion r = region(0, 0, 1, 1);
          r.inset(float2(1, 1));
          return r;
      },
@@ -161,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(States, EmptyStateTest, ::testing::ValuesIn(kEmptyState
                          vor::test::caseName);
 
 TEST(BoundingRegionTest, EqualityComparesTheCoveredSets) {
-    EXPECT_TRUE(square(0, 0, 1, 1) == square(1, 1, 0, 0));
-    EXPECT_TRUE(square(0, 0, 1, 1) != square(0, 0, 1, 2));
-    EXPECT_TRUE(square(0, 0, 1, 2) != square(0, 0, 1, 1));
+    EXPECT_TRUE(region(0, 0, 1, 1) == region(1, 1, 0, 0));
+    EXPECT_TRUE(region(0, 0, 1, 1) != region(0, 0, 1, 2));
+    EXPECT_TRUE(region(0, 0, 1, 2) != region(0, 0, 1, 1));
     BoundingRegion plane;
     plane.makeEverywhere();
     BoundingRegion otherPlane;
@@ -182,7 +179,7 @@ struct CopyWay {
 class DeepCopyTest : public ::testing::TestWithParam<CopyWay> {};
 
 TEST_P(DeepCopyTest, CopyAndSourceChangeIndependently) {
-    BoundingRegion source = square(0, 0, 2, 1);
+    BoundingRegion source = region(0, 0, 2, 1);
     std::unique_ptr<BoundingRegion> copy = GetParam().copy(source);
     ASSERT_TRUE(copy);
     EXPECT_TRUE(*copy == source);
@@ -215,14 +212,14 @@ const CopyWay kCopyWays[] = {
 INSTANTIATE_TEST_SUITE_P(Ways, DeepCopyTest, ::testing::ValuesIn(kCopyWays), vor::test::caseName);
 
 TEST(BoundingRegionTest, SelfAssignmentKeepsTheRegion) {
-    BoundingRegion r = square(0, 0, 2, 1);
+    BoundingRegion r = region(0, 0, 2, 1);
     BoundingRegion& alias = r;
     r = alias;
     EXPECT_EQ(r.boundingRect(), rect(0, 0, 2, 1));
 }
 
 TEST(BoundingRegionTest, CloneThroughTheBaseKeepsTheDynamicType) {
-    const BoundingRegion r = square(0, 0, 2, 1);
+    const BoundingRegion r = region(0, 0, 2, 1);
     const BoundingRegionBase& base = r;
     std::unique_ptr<BoundingRegionBase> copy(base.clone());
     ASSERT_NE(dynamic_cast<BoundingRegion*>(copy.get()), nullptr);

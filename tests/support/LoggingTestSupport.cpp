@@ -1,5 +1,7 @@
 #include "LoggingTestSupport.h"
 
+#include "Environment.h"
+
 #include <cctype>
 #include <fstream>
 #include <iterator>

@@ -1,14 +1,18 @@
-// Bit-exact float checks for the math tests: signed zeros and NaNs count.
+// Special float values and bit-exact float checks: signed zeros and NaNs count.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 namespace vor {
 namespace test {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 inline std::uint32_t bitsOf(float f) {
     std::uint32_t bits;

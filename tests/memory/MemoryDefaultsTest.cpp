@@ -4,6 +4,9 @@
 #include <vor/core/memory/VORMemoryPrivate.h>
 #include <vor/core/utility/SharedPtr.h>
 
+#include "CaseName.h"
+#include "Throws.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
@@ -101,6 +104,7 @@ TEST(DefaultMemoryPathTest, ImageMemoryUsesTheArrayFormsAndEveryOtherTypeTheSing
 }
 
 struct AlignedCase {
+    const char* name;
     VOR::MemoryType type;
     std::size_t size;
     int alignment;
@@ -111,15 +115,19 @@ void PrintTo(const AlignedCase& c, std::ostream* os) {
 }
 
 const AlignedCase alignedCases[] = {
-    {IMAGE_MEMORY, 100, 64}, {GENERAL_MEMORY, 0, 16},    {GENERAL_MEMORY, 3, 1},
-    {IMAGE_MEMORY, 33, 8},   {IMAGE_MEMORY, 1000, 4096}, {static_cast<VOR::MemoryType>(5), 10, 32},
+    {"Image64", IMAGE_MEMORY, 100, 64},
+    {"GeneralEmpty", GENERAL_MEMORY, 0, 16},
+    {"GeneralAlignedToOne", GENERAL_MEMORY, 3, 1},
+    {"ImageOddSize", IMAGE_MEMORY, 33, 8},
+    {"ImagePage", IMAGE_MEMORY, 1000, 4096},
+    {"OtherType", static_cast<VOR::MemoryType>(5), 10, 32},
 };
 
-class AlignedMemory : public ::testing::TestWithParam<AlignedCase> {};
+class AlignedMemoryLayoutTest : public ::testing::TestWithParam<AlignedCase> {};
 
 // The user area starts at a multiple of the alignment, at least 8 bytes into the raw block whose
 // address sits just below it, and the whole area is usable (the sanitizer build checks bounds).
-TEST_P(AlignedMemory, LaysOutTheBlockAndReleasesIt) {
+TEST_P(AlignedMemoryLayoutTest, LaysOutTheBlockAndReleasesIt) {
     const AlignedCase c = GetParam();
     unsigned char* p =
         static_cast<unsigned char*>(VOR_private::newAlignedMemory(c.type, c.size, c.alignment));
@@ -133,17 +141,15 @@ TEST_P(AlignedMemory, LaysOutTheBlockAndReleasesIt) {
     VOR_private::deleteAlignedMemory(c.type, p);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, AlignedMemory, ::testing::ValuesIn(alignedCases));
+INSTANTIATE_TEST_SUITE_P(Layouts, AlignedMemoryLayoutTest, ::testing::ValuesIn(alignedCases),
+                         vor::test::caseName);
 
 TEST(AlignedMemoryTest, RefusesAlignmentsOfZeroAndBelow) {
     for (int alignment : {0, -8, std::numeric_limits<int>::min()}) {
-        try {
-            VOR_private::newAlignedMemory(IMAGE_MEMORY, 16, alignment);
-            ADD_FAILURE() << "no exception for " << alignment;
-        } catch (const VOR::ParameterException& e) {
-            EXPECT_STREQ(e.message(), "alignment > 0");
-            EXPECT_STREQ(e.file(), "core/memory/VORMemoryPrivate.cpp");
-        }
+        EXPECT_TRUE(vor::test::throws<VOR::ParameterException>(
+            [&] { VOR_private::newAlignedMemory(IMAGE_MEMORY, 16, alignment); },
+            "core/memory/VORMemoryPrivate.cpp", "alignment > 0"))
+            << alignment;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "LoggingTestSupport.h"
+#include "Throws.h"
 
 #include <vor/core/CoreLibrary.h>
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/tracing/TraceManager.h>
 
@@ -9,7 +11,7 @@
 using VOR::Core::AutoInitializer;
 using VOR::Core::Library;
 using VOR::Logging::LogManager;
-using vor::test::expectInternalException;
+using vor::test::throws;
 using VOR::Tracing::TraceManager;
 
 namespace {
@@ -26,13 +28,13 @@ bool managersRunning() {
 }
 
 void expectManagersStopped() {
-    expectInternalException([] { LogManager::instance(); }, "pLogManager_",
-                            "core/logging/LogManager.cpp");
-    expectInternalException([] { TraceManager::instance(); }, "pTraceManager_",
-                            "core/tracing/TraceManager.cpp");
+    EXPECT_TRUE(throws<VOR::InternalException>([] { LogManager::instance(); },
+                                               "core/logging/LogManager.cpp", "pLogManager_"));
+    EXPECT_TRUE(throws<VOR::InternalException>([] { TraceManager::instance(); },
+                                               "core/tracing/TraceManager.cpp", "pTraceManager_"));
 }
 
-TEST(CoreLibrary, StartsAndStopsTheManagersRepeatedly) {
+TEST(CoreLibraryTest, StartsAndStopsTheManagersRepeatedly) {
     for (int cycle = 0; cycle < 2; ++cycle) {
         EXPECT_FALSE(Library::isInitialized());
         Library::initialize();
@@ -47,31 +49,33 @@ TEST(CoreLibrary, StartsAndStopsTheManagersRepeatedly) {
     }
 }
 
-TEST(CoreLibrary, StartingTwiceOrStoppingWhenStoppedIsRefused) {
-    expectInternalException([] { Library::terminate(); }, "bInitialized_", kLibraryFile);
+TEST(CoreLibraryTest, StartingTwiceOrStoppingWhenStoppedIsRefused) {
+    EXPECT_TRUE(throws<VOR::InternalException>([] { Library::terminate(); }, kLibraryFile,
+                                               "bInitialized_"));
     EXPECT_FALSE(Library::isInitialized());
     Library::initialize();
     LogManager* logManager = &LogManager::instance();
     TraceManager* traceManager = TraceManager::instance();
-    expectInternalException([] { Library::initialize(); }, "!bInitialized_", kLibraryFile);
+    EXPECT_TRUE(throws<VOR::InternalException>([] { Library::initialize(); }, kLibraryFile,
+                                               "!bInitialized_"));
     EXPECT_TRUE(Library::isInitialized());
     EXPECT_EQ(&LogManager::instance(), logManager);
     EXPECT_EQ(TraceManager::instance(), traceManager);
     Library::terminate();
 }
 
-TEST(CoreLibrary, FailedStartLeavesTheLibraryStopped) {
+TEST(CoreLibraryTest, FailedStartLeavesTheLibraryStopped) {
     // A manager started by hand makes the library's own start fail half-way.
     LogManager::initialize();
-    expectInternalException([] { Library::initialize(); }, "!pLogManager_",
-                            "core/logging/LogManager.cpp");
+    EXPECT_TRUE(throws<VOR::InternalException>([] { Library::initialize(); },
+                                               "core/logging/LogManager.cpp", "!pLogManager_"));
     EXPECT_FALSE(Library::isInitialized());
     LogManager::terminate();
     expectManagersStopped();
 
     TraceManager::initialize();
-    expectInternalException([] { Library::initialize(); }, "!pTraceManager_",
-                            "core/tracing/TraceManager.cpp");
+    EXPECT_TRUE(throws<VOR::InternalException>([] { Library::initialize(); },
+                                               "core/tracing/TraceManager.cpp", "!pTraceManager_"));
     EXPECT_FALSE(Library::isInitialized());
     TraceManager::terminate();
     expectManagersStopped();
@@ -80,7 +84,7 @@ TEST(CoreLibrary, FailedStartLeavesTheLibraryStopped) {
     Library::terminate();
 }
 
-TEST(AutoInitializer, TiesOneCycleToAScope) {
+TEST(AutoInitializerTest, TiesOneCycleToAScope) {
     {
         AutoInitializer scope;
         EXPECT_TRUE(Library::isInitialized());
@@ -95,15 +99,16 @@ TEST(AutoInitializer, TiesOneCycleToAScope) {
     Library::terminate();
 }
 
-TEST(AutoInitializer, ConstructionWhileStartedThrowsAndLeavesTheLibraryRunning) {
+TEST(AutoInitializerTest, ConstructionWhileStartedThrowsAndLeavesTheLibraryRunning) {
     Library::initialize();
-    expectInternalException([] { AutoInitializer scope; }, "!bInitialized_", kLibraryFile);
+    EXPECT_TRUE(throws<VOR::InternalException>([] { AutoInitializer scope; }, kLibraryFile,
+                                               "!bInitialized_"));
     EXPECT_TRUE(Library::isInitialized());
     EXPECT_TRUE(managersRunning());
     Library::terminate();
 }
 
-TEST(AutoInitializer, SwallowsTheFailedStopOfALibraryStoppedByHand) {
+TEST(AutoInitializerTest, SwallowsTheFailedStopOfALibraryStoppedByHand) {
     {
         AutoInitializer scope;
         Library::terminate();
