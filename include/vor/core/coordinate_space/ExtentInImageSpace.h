@@ -1,4 +1,5 @@
-// Positions and extents of an image's own storage.
+/// @file
+/// Positions and extents of an image's own storage.
 #pragma once
 
 #include <vor/core/math/SmallVector.h>
@@ -10,16 +11,16 @@ namespace VOR {
 /// A point of an image's own storage; only stored and printed.
 class PositionInImageSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
     explicit PositionInImageSpace(const int2& position) : vPosition_(position) {}
     PositionInImageSpace(int x, int y) : vPosition_(x, y) {}
-    /// @}
+    ///@}
 
-    /// \name Access
-    /// @{
+    /// @name Access
+    ///@{
     const int2& position() const { return vPosition_; }
-    /// @}
+    ///@}
 
 private:
     int2 vPosition_;
@@ -33,16 +34,16 @@ inline std::ostream& operator<<(std::ostream& os, const PositionInImageSpace& p)
 /// A size in an image's own storage; a plain value without states or checks.
 class ExtentInImageSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
     explicit ExtentInImageSpace(const int2& extent) : vExtent_(extent) {}
     ExtentInImageSpace(int width, int height) : vExtent_(width, height) {}
-    /// @}
+    ///@}
 
-    /// \name Access
-    /// @{
+    /// @name Access
+    ///@{
     const int2& extent() const { return vExtent_; }
-    /// @}
+    ///@}
 
 private:
     int2 vExtent_;

@@ -1,4 +1,5 @@
-// Positions and three-state extents of pixel space.
+/// @file
+/// Positions and three-state extents of pixel space.
 #pragma once
 
 #include <vor/core/coordinate_space/InfiniteExtent.h>
@@ -14,22 +15,22 @@ namespace VOR {
 /// A point of the pixel grid. Arithmetic wraps around on overflow.
 class PositionInPixelSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
     PositionInPixelSpace() : vPosition_(0, 0) {}
     PositionInPixelSpace(int x, int y) : vPosition_(x, y) {}
     explicit PositionInPixelSpace(const int2& position) : vPosition_(position) {}
-    /// @}
+    ///@}
 
-    /// \name Access
-    /// @{
+    /// @name Access
+    ///@{
     int x() const { return vPosition_[0]; }
     int y() const { return vPosition_[1]; }
     const int2& positionAsInt2() const { return vPosition_; }
-    /// @}
+    ///@}
 
-    /// \name Shifting (componentwise)
-    /// @{
+    /// @name Shifting (componentwise)
+    ///@{
     PositionInPixelSpace& operator+=(const PositionInPixelSpace& p) {
         vPosition_ += p.vPosition_;
         return *this;
@@ -38,14 +39,14 @@ public:
         vPosition_ -= p.vPosition_;
         return *this;
     }
-    /// @}
+    ///@}
 
 private:
     int2 vPosition_;
 };
 
-/// \name Arithmetic, comparison and text of pixel positions
-/// @{
+/// @name Arithmetic, comparison and text of pixel positions
+///@{
 inline PositionInPixelSpace operator+(const PositionInPixelSpace& a,
                                       const PositionInPixelSpace& b) {
     return PositionInPixelSpace(a) += b;
@@ -63,14 +64,15 @@ inline bool operator!=(const PositionInPixelSpace& a, const PositionInPixelSpace
 inline std::ostream& operator<<(std::ostream& os, const PositionInPixelSpace& p) {
     return os << p.positionAsInt2();
 }
-/// @}
+///@}
 
 /// A width and height in pixels; defined, infinite or undefined. Negative values are allowed;
 /// the value held by an infinite or undefined extent means nothing.
 class ExtentInPixelSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
+
     /// An undefined extent.
     ExtentInPixelSpace() : vExtent_(0, 0), bDefined_(false), bInfinite_(false) {}
     explicit ExtentInPixelSpace(const int2& extent)
@@ -79,26 +81,27 @@ public:
         : vExtent_(width, height), bDefined_(true), bInfinite_(false) {}
     /// An infinite extent.
     ExtentInPixelSpace(InfiniteExtent) : vExtent_(0, 0), bDefined_(false), bInfinite_(true) {}
-    /// @}
+    ///@}
 
-    /// \name State
-    /// @{
+    /// @name State
+    ///@{
     bool isDefined() const { return bDefined_; }
     bool isInfinite() const { return bInfinite_; }
-    /// @}
+    ///@}
 
-    /// \name Value (the extent must be defined)
-    /// @{
+    /// @name Value (the extent must be defined)
+    ///@{
     int width() const { return extentAsInt2()[0]; }
     int height() const { return extentAsInt2()[1]; }
     const int2& extentAsInt2() const {
         VOR_CHECK_INTERNAL(isDefined());
         return vExtent_;
     }
-    /// @}
+    ///@}
 
-    /// \name Scaling (the extent must be defined)
-    /// @{
+    /// @name Scaling (the extent must be defined)
+    ///@{
+
     /// Multiplies both components; wraps around on overflow.
     ExtentInPixelSpace& operator*=(int factor) {
         VOR_CHECK_INTERNAL(isDefined());
@@ -114,7 +117,7 @@ public:
         vExtent_ /= int2(divisor, divisor);
         return *this;
     }
-    /// @}
+    ///@}
 
 private:
     int2 vExtent_;
@@ -122,8 +125,8 @@ private:
     bool bInfinite_;
 };
 
-/// \name Arithmetic, comparison and text of pixel extents
-/// @{
+/// @name Arithmetic, comparison and text of pixel extents
+///@{
 inline ExtentInPixelSpace operator*(const ExtentInPixelSpace& e, int factor) {
     return ExtentInPixelSpace(e) *= factor;
 }
@@ -141,6 +144,6 @@ inline bool operator!=(const ExtentInPixelSpace& a, const ExtentInPixelSpace& b)
 inline std::ostream& operator<<(std::ostream& os, const ExtentInPixelSpace& e) {
     return detail::writeExtent(os, e, &ExtentInPixelSpace::extentAsInt2);
 }
-/// @}
+///@}
 
 } // namespace VOR

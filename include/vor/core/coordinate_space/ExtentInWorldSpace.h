@@ -1,4 +1,5 @@
-// Positions, three-state extents and the pixel size of world space.
+/// @file
+/// Positions, three-state extents and the pixel size of world space.
 #pragma once
 
 #include <vor/core/coordinate_space/InfiniteExtent.h>
@@ -13,8 +14,9 @@ namespace VOR {
 /// negative or NaN; the value held by an infinite or undefined one means nothing.
 class ExtentInWorldSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
+
     /// An undefined extent.
     ExtentInWorldSpace() : vExtent_(0.0f, 0.0f), bDefined_(false), bInfinite_(false) {}
     /// A defined extent; each component must be >= 0 (x is tested first).
@@ -35,23 +37,23 @@ public:
     }
     /// An infinite extent.
     ExtentInWorldSpace(InfiniteExtent) : vExtent_(0.0f, 0.0f), bDefined_(false), bInfinite_(true) {}
-    /// @}
+    ///@}
 
-    /// \name State
-    /// @{
+    /// @name State
+    ///@{
     bool isDefined() const { return bDefined_; }
     bool isInfinite() const { return bInfinite_; }
-    /// @}
+    ///@}
 
-    /// \name Value (the extent must be defined)
-    /// @{
+    /// @name Value (the extent must be defined)
+    ///@{
     float width() const { return extentAsFloat2()[0]; }
     float height() const { return extentAsFloat2()[1]; }
     const float2& extentAsFloat2() const {
         VOR_CHECK_INTERNAL(isDefined());
         return vExtent_;
     }
-    /// @}
+    ///@}
 
 private:
     float2 vExtent_;
@@ -59,8 +61,9 @@ private:
     bool bInfinite_;
 };
 
-/// \name Comparison and text of world extents
-/// @{
+/// @name Comparison and text of world extents
+///@{
+
 /// Infinite equals infinite and undefined equals undefined; defined extents compare exactly.
 inline bool operator==(const ExtentInWorldSpace& a, const ExtentInWorldSpace& b) {
     return detail::equalExtents(a, b, &ExtentInWorldSpace::extentAsFloat2);
@@ -72,27 +75,27 @@ inline bool operator!=(const ExtentInWorldSpace& a, const ExtentInWorldSpace& b)
 inline std::ostream& operator<<(std::ostream& os, const ExtentInWorldSpace& e) {
     return detail::writeExtent(os, e, &ExtentInWorldSpace::extentAsFloat2);
 }
-/// @}
+///@}
 
 /// A point of world space.
 class PositionInWorldSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
     PositionInWorldSpace() : vPosition_(0.0f, 0.0f) {}
     PositionInWorldSpace(float x, float y) : vPosition_(x, y) {}
     explicit PositionInWorldSpace(const float2& position) : vPosition_(position) {}
-    /// @}
+    ///@}
 
-    /// \name Access
-    /// @{
+    /// @name Access
+    ///@{
     float x() const { return vPosition_[0]; }
     float y() const { return vPosition_[1]; }
     const float2& positionAsFloat2() const { return vPosition_; }
-    /// @}
+    ///@}
 
-    /// \name Shifting (componentwise)
-    /// @{
+    /// @name Shifting (componentwise)
+    ///@{
     PositionInWorldSpace& operator+=(const PositionInWorldSpace& p) {
         vPosition_ += p.vPosition_;
         return *this;
@@ -106,14 +109,14 @@ public:
         vPosition_ += e.extentAsFloat2();
         return *this;
     }
-    /// @}
+    ///@}
 
 private:
     float2 vPosition_;
 };
 
-/// \name Arithmetic, comparison and text of world positions
-/// @{
+/// @name Arithmetic, comparison and text of world positions
+///@{
 inline PositionInWorldSpace operator+(const PositionInWorldSpace& a,
                                       const PositionInWorldSpace& b) {
     return PositionInWorldSpace(a) += b;
@@ -134,34 +137,35 @@ inline bool operator!=(const PositionInWorldSpace& a, const PositionInWorldSpace
 inline std::ostream& operator<<(std::ostream& os, const PositionInWorldSpace& p) {
     return os << p.positionAsFloat2();
 }
-/// @}
+///@}
 
 /// The world size of one pixel.
 class PixelExtentInWorldSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
+
     /// A defined pixel of zero size.
     PixelExtentInWorldSpace() : pixelExtent_(0.0f, 0.0f) {}
     /// A defined pixel; width and height must be >= 0.
     PixelExtentInWorldSpace(float width, float height) : pixelExtent_(width, height) {}
     /// Takes the extent as it is, in whatever state.
     explicit PixelExtentInWorldSpace(const ExtentInWorldSpace& extent) : pixelExtent_(extent) {}
-    /// @}
+    ///@}
 
-    /// \name Access (width and height need a defined extent)
-    /// @{
+    /// @name Access (width and height need a defined extent)
+    ///@{
     const ExtentInWorldSpace& pixelExtent() const { return pixelExtent_; }
     float width() const { return pixelExtent_.width(); }
     float height() const { return pixelExtent_.height(); }
-    /// @}
+    ///@}
 
 private:
     ExtentInWorldSpace pixelExtent_;
 };
 
-/// \name Comparison and text of pixel sizes (those of the held extent)
-/// @{
+/// @name Comparison and text of pixel sizes (those of the held extent)
+///@{
 inline bool operator==(const PixelExtentInWorldSpace& a, const PixelExtentInWorldSpace& b) {
     return a.pixelExtent() == b.pixelExtent();
 }
@@ -171,6 +175,6 @@ inline bool operator!=(const PixelExtentInWorldSpace& a, const PixelExtentInWorl
 inline std::ostream& operator<<(std::ostream& os, const PixelExtentInWorldSpace& e) {
     return os << e.pixelExtent();
 }
-/// @}
+///@}
 
 } // namespace VOR

@@ -1,4 +1,5 @@
-// Placed rectangles of pixel space.
+/// @file
+/// Placed rectangles of pixel space.
 #pragma once
 
 #include <vor/core/coordinate_space/ExtentInPixelSpace.h>
@@ -11,8 +12,9 @@ namespace VOR {
 /// stored, shifted, compared and printed.
 class PositionExtentInPixelSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
+
     /// Position (0, 0) with the defined extent (0, 0).
     PositionExtentInPixelSpace() : extent_(0, 0) {}
     PositionExtentInPixelSpace(const PositionInPixelSpace& position,
@@ -20,16 +22,16 @@ public:
         : position_(position), extent_(extent) {}
     /// Position (0, 0) with the given extent.
     explicit PositionExtentInPixelSpace(const ExtentInPixelSpace& extent) : extent_(extent) {}
-    /// @}
+    ///@}
 
-    /// \name Access
-    /// @{
+    /// @name Access
+    ///@{
     const PositionInPixelSpace& position() const { return position_; }
     const ExtentInPixelSpace& extent() const { return extent_; }
-    /// @}
+    ///@}
 
-    /// \name Shifting (the extent is untouched)
-    /// @{
+    /// @name Shifting (the extent is untouched)
+    ///@{
     PositionExtentInPixelSpace& operator+=(const PositionInPixelSpace& offset) {
         position_ += offset;
         return *this;
@@ -38,15 +40,15 @@ public:
         position_ -= offset;
         return *this;
     }
-    /// @}
+    ///@}
 
 private:
     PositionInPixelSpace position_;
     ExtentInPixelSpace extent_;
 };
 
-/// \name Shifting, comparison and text of pixel rectangles
-/// @{
+/// @name Shifting, comparison and text of pixel rectangles
+///@{
 inline PositionExtentInPixelSpace operator+(const PositionExtentInPixelSpace& r,
                                             const PositionInPixelSpace& offset) {
     return PositionExtentInPixelSpace(r) += offset;
@@ -65,6 +67,6 @@ inline bool operator!=(const PositionExtentInPixelSpace& a, const PositionExtent
 inline std::ostream& operator<<(std::ostream& os, const PositionExtentInPixelSpace& r) {
     return os << r.position() << ", " << r.extent();
 }
-/// @}
+///@}
 
 } // namespace VOR

@@ -1,4 +1,5 @@
-// Placed rectangles of world space: containment, union, intersection, outset.
+/// @file
+/// Placed rectangles of world space: containment, union, intersection, outset.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -14,8 +15,9 @@ namespace VOR {
 /// that would produce a negative or NaN size throws and leaves the rectangle as it was.
 class VOR_CORE_API PositionExtentInWorldSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
+
     /// Position (0, 0), undefined extent.
     PositionExtentInWorldSpace() {}
     PositionExtentInWorldSpace(const PositionInWorldSpace& position,
@@ -27,19 +29,19 @@ public:
         : position_(topLeft), extent_(bottomRight - topLeft) {}
     /// Position (0, 0) with the given extent.
     explicit PositionExtentInWorldSpace(const ExtentInWorldSpace& extent) : extent_(extent) {}
-    /// @}
+    ///@}
 
-    /// \name Access
-    /// @{
+    /// @name Access
+    ///@{
     const PositionInWorldSpace& position() const { return position_; }
     const ExtentInWorldSpace& extent() const { return extent_; }
     /// The corner opposite the position; the extent must be defined.
     PositionInWorldSpace bottomRightPosition() const { return position_ + extent_; }
     bool isInfinite() const { return extent_.isInfinite(); }
-    /// @}
+    ///@}
 
-    /// \name Shifting (the extent is untouched)
-    /// @{
+    /// @name Shifting (the extent is untouched)
+    ///@{
     PositionExtentInWorldSpace& operator+=(const PositionInWorldSpace& offset) {
         position_ += offset;
         return *this;
@@ -49,18 +51,19 @@ public:
         return *this;
     }
     void translate(const float2& offset) { position_ += PositionInWorldSpace(offset); }
-    /// @}
+    ///@}
 
-    /// \name Containment (all sides inclusive; NaN is never contained)
-    /// @{
+    /// @name Containment (all sides inclusive; NaN is never contained)
+    ///@{
     bool contains(const PositionInWorldSpace& p) const;
     /// An infinite rectangle contains everything, an undefined one nothing. Otherwise `r` must
     /// have a defined extent whenever its position lies inside.
     bool contains(const PositionExtentInWorldSpace& r) const;
-    /// @}
+    ///@}
 
-    /// \name Set operations (nothing changes when they throw)
-    /// @{
+    /// @name Set operations (nothing changes when they throw)
+    ///@{
+
     /// Grows a defined rectangle by `v` on every side (shrinks it for negative components).
     void outset(const float2& v);
     /// Union: the bounding rectangle of both. NaN coordinates of `r` are ignored.
@@ -70,15 +73,15 @@ public:
     /// Intersection; an empty one leaves position (0, 0) with an undefined extent. Rectangles that
     /// only touch give a rectangle of zero width or height.
     void intersect(const PositionExtentInWorldSpace& r);
-    /// @}
+    ///@}
 
 private:
     PositionInWorldSpace position_;
     ExtentInWorldSpace extent_;
 };
 
-/// \name Shifting, comparison and text of world rectangles
-/// @{
+/// @name Shifting, comparison and text of world rectangles
+///@{
 inline PositionExtentInWorldSpace operator+(const PositionExtentInWorldSpace& r,
                                             const PositionInWorldSpace& offset) {
     return PositionExtentInWorldSpace(r) += offset;
@@ -97,6 +100,6 @@ inline bool operator!=(const PositionExtentInWorldSpace& a, const PositionExtent
 inline std::ostream& operator<<(std::ostream& os, const PositionExtentInWorldSpace& r) {
     return os << r.position() << ", " << r.extent();
 }
-/// @}
+///@}
 
 } // namespace VOR

@@ -1,4 +1,5 @@
-// Scoped "Enter " / "Exit  " lines for a traced function.
+/// @file
+/// Scoped "Enter " / "Exit  " lines for a traced function.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -15,6 +16,7 @@ class VOR_CORE_API FunctionLogger {
 public:
     /// @name Construction
     ///@{
+
     /// Writes when the channel is enabled.
     FunctionLogger(const char* scopeName, const char* functionName,
                    const LogManager::LogIndex& index);

@@ -1,4 +1,5 @@
-// One destination of log text: its sink, its line filter and its lock.
+/// @file
+/// One destination of log text: its sink, its line filter and its lock.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -29,6 +30,8 @@ class VOR_CORE_API LogStream {
 public:
     /// @name Construction
     ///@{
+
+    /// A stream to `sinkName`: "cout", "debugger" or a file path (opened and emptied here).
     explicit LogStream(const String& sinkName);
     /// Closes the file sink, writing out what its buffer still holds.
     ~LogStream();
@@ -38,15 +41,18 @@ public:
 
     /// @name Writing (under a LogStreamLocker)
     ///@{
+
     /// The filtering text stream: all log text is written through it.
     std::ostream& ostr();
     /// The calling thread's indentation on this stream.
     void setIndent(int indent);
+    /// The calling thread's indentation on this stream (0 until it sets one).
     int getIndent() const;
     ///@}
 
     /// @name Configuration (no lock needed)
     ///@{
+
     /// Adds LoggingInserter prefix item bits to those the stream has.
     void setPrefixItems(unsigned int items);
     ///@}
@@ -69,7 +75,9 @@ private:
 /// stream on one thread are allowed. A locker made for a null stream does nothing.
 class VOR_CORE_API LogStreamLocker {
 public:
+    /// Takes the stream's lock (waits while another thread holds it).
     explicit LogStreamLocker(LogStream* stream);
+    /// Flushes the stream, then releases the lock.
     ~LogStreamLocker();
     LogStreamLocker(const LogStreamLocker&) = delete;
     LogStreamLocker& operator=(const LogStreamLocker&) = delete;

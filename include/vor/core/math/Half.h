@@ -1,4 +1,5 @@
-// half: a 16-bit IEEE 754 binary16 floating-point value with table-driven conversions.
+/// @file
+/// half: a 16-bit IEEE 754 binary16 floating-point value with table-driven conversions.
 #pragma once
 
 #include <vor/core/Export.h>

@@ -1,4 +1,5 @@
-// Small fixed-length vectors: float2..float4, int2..int4, size2..size4, bool2..bool4.
+/// @file
+/// Small fixed-length vectors: float2..float4, int2..int4, size2..size4, bool2..bool4.
 #pragma once
 
 #include <vor/core/Export.h>

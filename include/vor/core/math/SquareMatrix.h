@@ -1,4 +1,5 @@
-// Square single-precision matrices float2x2, float3x3 and float4x4, stored row-major.
+/// @file
+/// Square single-precision matrices float2x2, float3x3 and float4x4, stored row-major.
 #pragma once
 
 #include <vor/core/Export.h>

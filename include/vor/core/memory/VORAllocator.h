@@ -1,5 +1,6 @@
-// The standard-container allocator that routes through the host's hooks, and the library's
-// shared container types String and Vector<T> with their conversions.
+/// @file
+/// The standard-container allocator that routes through the host's hooks, and the library's
+/// shared container types String and Vector<T> with their conversions.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -49,6 +50,7 @@ public:
 
     /// @name Storage
     ///@{
+
     /// Room for `n` elements; the hint is ignored. Throws std::bad_alloc when the hook yields no
     /// memory, and std::bad_array_new_length when `n` exceeds max_size().
     T* allocate(size_type n, const void* hint = nullptr) {
@@ -83,6 +85,7 @@ public:
 
     /// @name Objects
     ///@{
+
     /// Constructs an element at `p` from `args` (a copy for one `const T&`); nothing for null.
     template <class U, class... Args>
     void construct(U* p, Args&&... args) {

@@ -1,4 +1,5 @@
-// The axis-aligned bounding rectangle, the library's concrete region.
+/// @file
+/// The axis-aligned bounding rectangle, the library's concrete region.
 #pragma once
 
 #include <vor/core/math/region_2d/BoundingRegionBase.h>
@@ -16,6 +17,7 @@ class VOR_CORE_API BoundingRect : public BoundingRegionBase {
 public:
     /// @name Construction
     ///@{
+
     /// Nowhere.
     BoundingRect();
     /// The rectangle spanned by two opposite corners, given in any order.

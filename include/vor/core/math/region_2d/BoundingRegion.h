@@ -1,4 +1,5 @@
-// A region held as a value.
+/// @file
+/// A region held as a value.
 #pragma once
 
 #include <vor/core/math/region_2d/BoundingRect.h>
@@ -15,6 +16,7 @@ class VOR_CORE_API BoundingRegion : public BoundingRegionBase {
 public:
     /// @name Construction
     ///@{
+
     /// No region.
     BoundingRegion();
     /// Holds a clone of the other's region, or no region.
@@ -27,6 +29,7 @@ public:
 
     /// @name Region operations
     ///@{
+
     /// Null when an allocation yields no memory.
     BoundingRegion* clone() const override;
     bool isEmpty() const override;

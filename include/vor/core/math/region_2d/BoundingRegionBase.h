@@ -1,4 +1,5 @@
-// The interface of all two-dimensional regions.
+/// @file
+/// The interface of all two-dimensional regions.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -36,6 +37,7 @@ public:
 
     /// @name Copy and emptiness
     ///@{
+
     /// A new copy owned by the caller, released with `delete`; null when the allocation yields
     /// no memory.
     virtual BoundingRegionBase* clone() const = 0;
@@ -46,6 +48,7 @@ public:
 
     /// @name Set operations
     ///@{
+
     /// Union with a region or a point.
     virtual void include(const BoundingRegionBase& region) = 0;
     virtual void include(const float2& point) = 0;
@@ -58,6 +61,7 @@ public:
 
     /// @name Geometric operations
     ///@{
+
     /// Minkowski sum with `region`.
     virtual void dilate(const BoundingRegionBase& region) = 0;
     /// Minkowski difference: the points x with x + `rect` inside this region.
