@@ -13,14 +13,15 @@ class PositionInImageSpace {
 public:
     /// @name Construction
     ///@{
+
+    /// The point (position[0], position[1]).
     explicit PositionInImageSpace(const int2& position) : vPosition_(position) {}
+    /// The point (x, y).
     PositionInImageSpace(int x, int y) : vPosition_(x, y) {}
     ///@}
 
-    /// @name Access
-    ///@{
+    /// The coordinates.
     const int2& position() const { return vPosition_; }
-    ///@}
 
 private:
     int2 vPosition_;
@@ -36,14 +37,15 @@ class ExtentInImageSpace {
 public:
     /// @name Construction
     ///@{
+
+    /// The size extent[0] by extent[1].
     explicit ExtentInImageSpace(const int2& extent) : vExtent_(extent) {}
+    /// The size width by height.
     ExtentInImageSpace(int width, int height) : vExtent_(width, height) {}
     ///@}
 
-    /// @name Access
-    ///@{
+    /// Width and height.
     const int2& extent() const { return vExtent_; }
-    ///@}
 
 private:
     int2 vExtent_;

@@ -41,14 +41,22 @@ public:
 
     /// @name State
     ///@{
+
+    /// Holds a width and height (an infinite extent is not defined).
     bool isDefined() const { return bDefined_; }
+    /// Unbounded.
     bool isInfinite() const { return bInfinite_; }
     ///@}
 
     /// @name Value (the extent must be defined)
+    /// Each throws InternalException "isDefined()" for an infinite or undefined extent.
     ///@{
+
+    /// The width.
     float width() const { return extentAsFloat2()[0]; }
+    /// The height.
     float height() const { return extentAsFloat2()[1]; }
+    /// Width and height.
     const float2& extentAsFloat2() const {
         VOR_CHECK_INTERNAL(isDefined());
         return vExtent_;
@@ -68,6 +76,7 @@ private:
 inline bool operator==(const ExtentInWorldSpace& a, const ExtentInWorldSpace& b) {
     return detail::equalExtents(a, b, &ExtentInWorldSpace::extentAsFloat2);
 }
+/// Not `a == b`.
 inline bool operator!=(const ExtentInWorldSpace& a, const ExtentInWorldSpace& b) {
     return !(a == b);
 }
@@ -82,29 +91,41 @@ class PositionInWorldSpace {
 public:
     /// @name Construction
     ///@{
+
+    /// The origin (0, 0).
     PositionInWorldSpace() : vPosition_(0.0f, 0.0f) {}
+    /// The point (x, y).
     PositionInWorldSpace(float x, float y) : vPosition_(x, y) {}
+    /// The point (position[0], position[1]).
     explicit PositionInWorldSpace(const float2& position) : vPosition_(position) {}
     ///@}
 
     /// @name Access
     ///@{
+
+    /// The x coordinate.
     float x() const { return vPosition_[0]; }
+    /// The y coordinate.
     float y() const { return vPosition_[1]; }
+    /// Both coordinates.
     const float2& positionAsFloat2() const { return vPosition_; }
     ///@}
 
     /// @name Shifting (componentwise)
     ///@{
+
+    /// Adds the coordinates of `p`.
     PositionInWorldSpace& operator+=(const PositionInWorldSpace& p) {
         vPosition_ += p.vPosition_;
         return *this;
     }
+    /// Subtracts the coordinates of `p`.
     PositionInWorldSpace& operator-=(const PositionInWorldSpace& p) {
         vPosition_ -= p.vPosition_;
         return *this;
     }
-    /// Moves by a defined extent; an infinite or undefined one is refused.
+    /// Moves by a defined extent.
+    /// @throws InternalException "isDefined()" for an infinite or undefined extent.
     PositionInWorldSpace& operator+=(const ExtentInWorldSpace& e) {
         vPosition_ += e.extentAsFloat2();
         return *this;
@@ -117,23 +138,32 @@ private:
 
 /// @name Arithmetic, comparison and text of world positions
 ///@{
+
+/// The componentwise sum.
 inline PositionInWorldSpace operator+(const PositionInWorldSpace& a,
                                       const PositionInWorldSpace& b) {
     return PositionInWorldSpace(a) += b;
 }
+/// `a` moved by the defined extent `e`.
+/// @throws InternalException "isDefined()" for an infinite or undefined extent.
 inline PositionInWorldSpace operator+(const PositionInWorldSpace& a, const ExtentInWorldSpace& e) {
     return PositionInWorldSpace(a) += e;
 }
-/// The extent from `b` to `a`; `a` must not lie left of or above `b`.
+/// The extent from `b` to `a`.
+/// @throws ParameterException "width >= 0.0" or "height >= 0.0" when `a` lies left of or above
+///         `b`.
 inline ExtentInWorldSpace operator-(const PositionInWorldSpace& a, const PositionInWorldSpace& b) {
     return ExtentInWorldSpace(a.x() - b.x(), a.y() - b.y());
 }
+/// Both coordinates equal (exactly).
 inline bool operator==(const PositionInWorldSpace& a, const PositionInWorldSpace& b) {
     return a.positionAsFloat2() == b.positionAsFloat2();
 }
+/// Not `a == b`.
 inline bool operator!=(const PositionInWorldSpace& a, const PositionInWorldSpace& b) {
     return !(a == b);
 }
+/// Writes the coordinates as a float2: "(x, y)".
 inline std::ostream& operator<<(std::ostream& os, const PositionInWorldSpace& p) {
     return os << p.positionAsFloat2();
 }
@@ -155,8 +185,12 @@ public:
 
     /// @name Access (width and height need a defined extent)
     ///@{
+
+    /// The held extent, in whatever state.
     const ExtentInWorldSpace& pixelExtent() const { return pixelExtent_; }
+    /// The pixel's width; throws InternalException "isDefined()" unless the extent is defined.
     float width() const { return pixelExtent_.width(); }
+    /// The pixel's height; throws InternalException "isDefined()" unless the extent is defined.
     float height() const { return pixelExtent_.height(); }
     ///@}
 
@@ -166,12 +200,16 @@ private:
 
 /// @name Comparison and text of pixel sizes (those of the held extent)
 ///@{
+
+/// The held extents are equal.
 inline bool operator==(const PixelExtentInWorldSpace& a, const PixelExtentInWorldSpace& b) {
     return a.pixelExtent() == b.pixelExtent();
 }
+/// Not `a == b`.
 inline bool operator!=(const PixelExtentInWorldSpace& a, const PixelExtentInWorldSpace& b) {
     return !(a == b);
 }
+/// Writes the held extent.
 inline std::ostream& operator<<(std::ostream& os, const PixelExtentInWorldSpace& e) {
     return os << e.pixelExtent();
 }

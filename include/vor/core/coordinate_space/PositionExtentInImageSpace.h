@@ -16,6 +16,7 @@ public:
 
     /// Position (0, 0), extent (0, 0).
     PositionExtentInImageSpace() : position_(0, 0), extent_(0, 0) {}
+    /// Copies both.
     PositionExtentInImageSpace(const PositionInImageSpace& position,
                                const ExtentInImageSpace& extent)
         : position_(position), extent_(extent) {}
@@ -23,7 +24,10 @@ public:
 
     /// @name Access
     ///@{
+
+    /// The position.
     const PositionInImageSpace& position() const { return position_; }
+    /// The extent.
     const ExtentInImageSpace& extent() const { return extent_; }
     ///@}
 

@@ -17,6 +17,7 @@ public:
 
     /// Position (0, 0) with the defined extent (0, 0).
     PositionExtentInPixelSpace() : extent_(0, 0) {}
+    /// Copies both.
     PositionExtentInPixelSpace(const PositionInPixelSpace& position,
                                const ExtentInPixelSpace& extent)
         : position_(position), extent_(extent) {}
@@ -26,16 +27,22 @@ public:
 
     /// @name Access
     ///@{
+
+    /// The position: the corner with the smallest coordinates.
     const PositionInPixelSpace& position() const { return position_; }
+    /// The extent, in whatever state.
     const ExtentInPixelSpace& extent() const { return extent_; }
     ///@}
 
     /// @name Shifting (the extent is untouched)
     ///@{
+
+    /// Moves the position by `offset`.
     PositionExtentInPixelSpace& operator+=(const PositionInPixelSpace& offset) {
         position_ += offset;
         return *this;
     }
+    /// Moves the position by minus `offset`.
     PositionExtentInPixelSpace& operator-=(const PositionInPixelSpace& offset) {
         position_ -= offset;
         return *this;
@@ -49,17 +56,22 @@ private:
 
 /// @name Shifting, comparison and text of pixel rectangles
 ///@{
+
+/// A copy of `r` moved by `offset`.
 inline PositionExtentInPixelSpace operator+(const PositionExtentInPixelSpace& r,
                                             const PositionInPixelSpace& offset) {
     return PositionExtentInPixelSpace(r) += offset;
 }
+/// A copy of `r` moved by minus `offset`.
 inline PositionExtentInPixelSpace operator-(const PositionExtentInPixelSpace& r,
                                             const PositionInPixelSpace& offset) {
     return PositionExtentInPixelSpace(r) -= offset;
 }
+/// Equal positions and equal extents (extent equality honours the states).
 inline bool operator==(const PositionExtentInPixelSpace& a, const PositionExtentInPixelSpace& b) {
     return a.position() == b.position() && a.extent() == b.extent();
 }
+/// Not `a == b`.
 inline bool operator!=(const PositionExtentInPixelSpace& a, const PositionExtentInPixelSpace& b) {
     return !(a == b);
 }

@@ -20,6 +20,7 @@ public:
 
     /// Position (0, 0), undefined extent.
     PositionExtentInWorldSpace() {}
+    /// Copies both.
     PositionExtentInWorldSpace(const PositionInWorldSpace& position,
                                const ExtentInWorldSpace& extent)
         : position_(position), extent_(extent) {}
@@ -33,31 +34,44 @@ public:
 
     /// @name Access
     ///@{
+
+    /// The position: the corner with the smallest coordinates.
     const PositionInWorldSpace& position() const { return position_; }
+    /// The extent, in whatever state.
     const ExtentInWorldSpace& extent() const { return extent_; }
-    /// The corner opposite the position; the extent must be defined.
+    /// The corner opposite the position.
+    /// @throws InternalException "isDefined()" for an infinite or undefined extent.
     PositionInWorldSpace bottomRightPosition() const { return position_ + extent_; }
+    /// The whole plane: the extent is infinite.
     bool isInfinite() const { return extent_.isInfinite(); }
     ///@}
 
     /// @name Shifting (the extent is untouched)
     ///@{
+
+    /// Moves the position by `offset`.
     PositionExtentInWorldSpace& operator+=(const PositionInWorldSpace& offset) {
         position_ += offset;
         return *this;
     }
+    /// Moves the position by minus `offset`.
     PositionExtentInWorldSpace& operator-=(const PositionInWorldSpace& offset) {
         position_ -= offset;
         return *this;
     }
+    /// Moves the position by `offset`.
     void translate(const float2& offset) { position_ += PositionInWorldSpace(offset); }
     ///@}
 
     /// @name Containment (all sides inclusive; NaN is never contained)
     ///@{
+
+    /// Whether `p` lies in the rectangle: always for an infinite one, never for an undefined one.
     bool contains(const PositionInWorldSpace& p) const;
-    /// An infinite rectangle contains everything, an undefined one nothing. Otherwise `r` must
-    /// have a defined extent whenever its position lies inside.
+    /// Whether `r` lies in the rectangle. An infinite rectangle contains everything, an undefined
+    /// one nothing.
+    /// @throws InternalException "isDefined()" when `r`'s position lies inside a defined
+    ///         rectangle and `r` has no defined extent.
     bool contains(const PositionExtentInWorldSpace& r) const;
     ///@}
 
@@ -82,17 +96,22 @@ private:
 
 /// @name Shifting, comparison and text of world rectangles
 ///@{
+
+/// A copy of `r` moved by `offset`.
 inline PositionExtentInWorldSpace operator+(const PositionExtentInWorldSpace& r,
                                             const PositionInWorldSpace& offset) {
     return PositionExtentInWorldSpace(r) += offset;
 }
+/// A copy of `r` moved by minus `offset`.
 inline PositionExtentInWorldSpace operator-(const PositionExtentInWorldSpace& r,
                                             const PositionInWorldSpace& offset) {
     return PositionExtentInWorldSpace(r) -= offset;
 }
+/// Equal positions and equal extents (extent equality honours the states).
 inline bool operator==(const PositionExtentInWorldSpace& a, const PositionExtentInWorldSpace& b) {
     return a.position() == b.position() && a.extent() == b.extent();
 }
+/// Not `a == b`.
 inline bool operator!=(const PositionExtentInWorldSpace& a, const PositionExtentInWorldSpace& b) {
     return !(a == b);
 }
