@@ -147,18 +147,18 @@ private:
 
 /// @name The vector types
 ///@{
-using float2 = SmallVector<float, 2>;       ///< two floats (x, y)
-using float3 = SmallVector<float, 3>;       ///< three floats (x, y, z)
-using float4 = SmallVector<float, 4>;       ///< four floats (x, y, z, w)
-using int2 = SmallVector<int, 2>;           ///< two signed 32-bit integers
-using int3 = SmallVector<int, 3>;           ///< three signed 32-bit integers
-using int4 = SmallVector<int, 4>;           ///< four signed 32-bit integers
-using size2 = SmallVector<std::size_t, 2>;  ///< two unsigned 64-bit sizes
-using size3 = SmallVector<std::size_t, 3>;  ///< three unsigned 64-bit sizes
-using size4 = SmallVector<std::size_t, 4>;  ///< four unsigned 64-bit sizes
-using bool2 = SmallVector<bool, 2>;         ///< two flags
-using bool3 = SmallVector<bool, 3>;         ///< three flags
-using bool4 = SmallVector<bool, 4>;         ///< four flags
+using float2 = SmallVector<float, 2>;      ///< two floats (x, y)
+using float3 = SmallVector<float, 3>;      ///< three floats (x, y, z)
+using float4 = SmallVector<float, 4>;      ///< four floats (x, y, z, w)
+using int2 = SmallVector<int, 2>;          ///< two signed 32-bit integers
+using int3 = SmallVector<int, 3>;          ///< three signed 32-bit integers
+using int4 = SmallVector<int, 4>;          ///< four signed 32-bit integers
+using size2 = SmallVector<std::size_t, 2>; ///< two unsigned 64-bit sizes
+using size3 = SmallVector<std::size_t, 3>; ///< three unsigned 64-bit sizes
+using size4 = SmallVector<std::size_t, 4>; ///< four unsigned 64-bit sizes
+using bool2 = SmallVector<bool, 2>;        ///< two flags
+using bool3 = SmallVector<bool, 3>;        ///< three flags
+using bool4 = SmallVector<bool, 4>;        ///< four flags
 ///@}
 
 /// @name Comparisons (exact; lexicographic order by component index)
