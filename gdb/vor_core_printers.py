@@ -44,31 +44,29 @@ class HalfPrinter:
         return repr(value)
 
 
-class VectorPrinter:
-    """float2 ... bool4: the components."""
+class _ArrayPrinter:
+    """A value shown as its children only, like an array: {a, b, ...}."""
 
     def __init__(self, val):
         self.val = val
 
     def to_string(self):
         return None
-
-    def children(self):
-        for i, c in enumerate(_components(self.val)):
-            yield "[%d]" % i, c
 
     def display_hint(self):
         return "array"
 
 
-class MatrixPrinter:
+class VectorPrinter(_ArrayPrinter):
+    """float2 ... bool4: the components."""
+
+    def children(self):
+        for i, c in enumerate(_components(self.val)):
+            yield "[%d]" % i, c
+
+
+class MatrixPrinter(_ArrayPrinter):
     """float2x2 ... float4x4: the rows, each with its elements."""
-
-    def __init__(self, val):
-        self.val = val
-
-    def to_string(self):
-        return None
 
     def children(self):
         elements = self.val["aElements_"]
@@ -79,9 +77,6 @@ class MatrixPrinter:
         row_type = element.array(n - 1)
         for r in range(n):
             yield "[%d]" % r, (first + r * n).cast(row_type.pointer()).dereference()
-
-    def display_hint(self):
-        return "array"
 
 
 def _extent_text(extent):
