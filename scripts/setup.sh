@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [preset...]   (default: every preset; "demo": the example program only)
 set -euo pipefail
 
-[ $# -gt 0 ] || set -- linux linux-asan linux-clang windows
+[ $# -gt 0 ] || set -- linux linux-asan linux-clang linux-tsan linux-fuzz windows
 packages=(cmake make g++ pkg-config libboost-dev libgtest-dev)
 for preset in "$@"; do
     case "$preset" in
@@ -11,6 +11,8 @@ for preset in "$@"; do
         linux) packages+=(libbenchmark-dev gdb doxygen) ;;
         linux-asan) ;;
         linux-clang) packages+=(clang gdb doxygen) ;;
+        linux-tsan) ;;
+        linux-fuzz) packages+=(clang libclang-rt-dev) ;;
         windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
         *) echo "setup.sh: unknown preset '$preset'" >&2; exit 1 ;;
     esac

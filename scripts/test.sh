@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds and tests every configuration: Linux (warnings as errors), Linux under
-# AddressSanitizer + UndefinedBehaviorSanitizer, Linux with Clang, and the Windows cross build
-# under Wine. Every configuration runs, and the script fails if any of them fails.
-# Usage: scripts/test.sh [preset...]   (default: linux linux-asan linux-clang windows)
+# AddressSanitizer + UndefinedBehaviorSanitizer, Linux with Clang, Linux under ThreadSanitizer,
+# the fuzz targets (Clang, a bounded run each), and the Windows cross build under Wine. Every
+# configuration runs, and the script fails if any of them fails.
+# Usage: scripts/test.sh [preset...]
+#        (default: linux linux-asan linux-clang linux-tsan linux-fuzz windows)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan linux-clang windows)
+[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan linux-clang linux-tsan linux-fuzz windows)
 scripts/setup.sh "${presets[@]}" || exit 1
 jobs=$(nproc)
 
@@ -19,12 +21,16 @@ run_preset() {
 }
 
 failed=()
+times=()
 for preset in "${presets[@]}"; do
     echo "=== $preset ==="
+    start=$SECONDS
     run_preset "$preset" || failed+=("$preset")
+    times+=("$preset $((SECONDS - start))s")
 done
 
 echo
+echo "Time per configuration (configure, build, test): ${times[*]}"
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED configurations: ${failed[*]}"
     exit 1

@@ -62,11 +62,11 @@ const RoundingCase kRoundingCases[] = {
     // 0.7f / 0.1f and 0.3f / 0.1f round to 7 and 3 in single precision (not in double).
     {"SinglePrecisionQuotients", worldRect(0.7f, 0, 0, 0.3f), {0.1f, 0.1f}, pixelRect(7, 0, 0, 3)},
     {"IntMinIsReachable", worldRect(-2147483648.0f, 0, 0, 0), {1, 1}, pixelRect(INT_MIN, 0, 0, 0)},
-    // A covering width beyond INT_MAX wraps around: 4e9 - 2^32.
-    {"WideExtentWraps",
-     worldRect(-2e9f, 0, 4e9f, 1),
+    // Floats near 2^31 lie 128 apart: 2^31 - 128 is the widest side short of 2^31.
+    {"WidestSideBelowTwoToThe31",
+     worldRect(0, -2147483648.0f, 1, 2147483520.0f),
      {1, 1},
-     pixelRect(-2000000000, 0, -294967296, 1)},
+     pixelRect(0, INT_MIN, 1, 2147483520)},
     {"InfiniteKeepsTheFlooredPosition",
      PositionExtentInWorldSpace(PositionInWorldSpace(-0.5f, 1.5f), ExtentInWorldSpace(eInfinite)),
      {1, 1},
@@ -115,6 +115,10 @@ const RefusalCase kRefusalCases[] = {
     {"PositionBelowIntMin", worldRect(0, below(-2147483648.0f), 1, 1), {1, 1}, kOutOfRange},
     {"QuotientBeyondIntMax", worldRect(1e30f, 0, 1, 1), {1e-10f, 1}, kOutOfRange},
     {"CornerBeyondIntMax", worldRect(0, 0, 1, 3e9f), {1, 1}, kOutOfRange},
+    // Both corners fit in int, the side between them does not (it would wrap to -294967296).
+    {"WidthBeyondIntMax", worldRect(-2e9f, 0, 4e9f, 1), {1, 1}, kOutOfRange},
+    {"HeightBeyondIntMax", worldRect(0, -2e9f, 1, 4e9f), {1, 1}, kOutOfRange},
+    {"WidthOfTwoToThe31", worldRect(-2147483648.0f, 0, 2147483648.0f, 1), {1, 1}, kOutOfRange},
 };
 
 class WorldToPixelRefusalTest : public ::testing::TestWithParam<RefusalCase> {};

@@ -5,6 +5,7 @@
 #include <vor/core/utility/SharedPtr.h>
 
 #include "CaseName.h"
+#include "GeneralMemoryFamilies.h"
 #include "Throws.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,32 @@ TEST(DefaultMemoryPathTest, ImageMemoryUsesTheArrayFormsAndEveryOtherTypeTheSing
         EXPECT_EQ(forms.arrayDelete, c.arrayForms ? 1 : 0);
         EXPECT_EQ(forms.singleNew, c.arrayForms ? 0 : 1);
         EXPECT_EQ(forms.singleDelete, c.arrayForms ? 0 : 1);
+    }
+#endif
+}
+
+template <class Family>
+class GeneralMemoryFamilyTest : public ::testing::Test {};
+TYPED_TEST_SUITE(GeneralMemoryFamilyTest, vor::test::GeneralMemoryFamilies, vor::test::TypeName);
+
+// `delete` releases with the single-object form, so every new of the family, tagged with any
+// type, must allocate with it too (pairing operator new[] with delete is undefined).
+TYPED_TEST(GeneralMemoryFamilyTest, NewOfAnyTypeUsesTheFormThatDeleteReleasesWith) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the library's global allocation calls cannot be observed on Windows";
+#else
+    for (const VOR::MemoryType type :
+         {GENERAL_MEMORY, IMAGE_MEMORY, static_cast<VOR::MemoryType>(7)}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        forms = FormCounts();
+        recording = true;
+        delete TypeParam::makeTagged(type, __FILE__, __LINE__);
+        delete TypeParam::makePlain();
+        recording = false;
+        EXPECT_EQ(forms.arrayNew, 0);
+        EXPECT_EQ(forms.arrayDelete, 0);
+        EXPECT_GE(forms.singleNew, 2);
+        EXPECT_EQ(forms.singleDelete, forms.singleNew);
     }
 #endif
 }

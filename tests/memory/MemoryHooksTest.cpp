@@ -16,6 +16,7 @@
 
 #include "CaseName.h"
 #include "CountingHooks.h"
+#include "GeneralMemoryFamilies.h"
 #include "Throws.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,34 @@ TEST_F(HooksTest, DeletersReleaseThroughTheHooks) {
             VOR::VORDeleter<VOR::String>(), VOR::VORAllocator<VOR::String>());
         EXPECT_EQ(memoryCounts().allocations, allocations + 2);
     }
+    EXPECT_EQ(memoryCounts().outstanding(), before);
+}
+
+template <class Family>
+class GeneralMemoryFamilyHookTest : public HooksTest {};
+TYPED_TEST_SUITE(GeneralMemoryFamilyHookTest, vor::test::GeneralMemoryFamilies,
+                 vor::test::TypeName);
+
+// `delete` releases as general memory, so a tagged new must allocate there whatever it is asked,
+// keeping its source position; a plain new allocates there as well.
+TYPED_TEST(GeneralMemoryFamilyHookTest, NewOfAnyTypeIsReleasedAsItWasAllocated) {
+    const std::size_t before = memoryCounts().outstanding();
+    for (const VOR::MemoryType type :
+         {GENERAL_MEMORY, IMAGE_MEMORY, static_cast<VOR::MemoryType>(7)}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        auto* object = TypeParam::makeTagged(type, "host.cpp", 7);
+        const vor::test::MemoryRequest allocated = vor::test::requestOf(object);
+        EXPECT_EQ(allocated.pointer, static_cast<void*>(object));
+        EXPECT_EQ(allocated.type, GENERAL_MEMORY);
+        EXPECT_EQ(allocated.file, "host.cpp");
+        EXPECT_EQ(allocated.line, 7);
+        delete object;
+        EXPECT_EQ(lastRelease().pointer, allocated.pointer);
+        EXPECT_EQ(lastRelease().type, GENERAL_MEMORY);
+    }
+    auto* plain = TypeParam::makePlain();
+    EXPECT_EQ(vor::test::requestOf(plain).type, GENERAL_MEMORY);
+    delete plain;
     EXPECT_EQ(memoryCounts().outstanding(), before);
 }
 

@@ -21,5 +21,15 @@ struct CaseName {
 };
 inline constexpr CaseName caseName{};
 
+/// Names the cases of a typed test after the `name` member of each type:
+///
+///     TYPED_TEST_SUITE(Suite, Types, vor::test::TypeName);
+struct TypeName {
+    template <class Type>
+    static std::string GetName(int) {
+        return Type::name;
+    }
+};
+
 } // namespace test
 } // namespace vor

@@ -65,26 +65,6 @@ TEST_F(RegionMemoryTest, RegionValueOwnsItsRectangleInGeneralMemory) {
     EXPECT_EQ(lastRelease().pointer, owned);
 }
 
-TEST_F(RegionMemoryTest, PlainNewOfARegionUsesGeneralMemory) {
-    std::unique_ptr<BoundingRegionBase> region(new BoundingRect(float2(0, 0), float2(1, 1)));
-    EXPECT_EQ(lastAllocation().pointer, region.get());
-    EXPECT_EQ(lastAllocation().type, VOR::GENERAL_MEMORY);
-}
-
-// `delete` releases as general memory, so a tagged new must allocate there whatever it is asked.
-TEST_F(RegionMemoryTest, TaggedNewOfARegionIsReleasedAsItWasAllocated) {
-    for (const VOR::MemoryType type : {VOR::GENERAL_MEMORY, VOR::IMAGE_MEMORY}) {
-        BoundingRegionBase* region = new (type, "host.cpp", 7) BoundingRect();
-        EXPECT_EQ(lastAllocation().pointer, region);
-        EXPECT_EQ(lastAllocation().file, "host.cpp");
-        EXPECT_EQ(lastAllocation().line, 7);
-        const VOR::MemoryType allocatedAs = lastAllocation().type;
-        delete region;
-        EXPECT_EQ(lastRelease().pointer, region);
-        EXPECT_EQ(lastRelease().type, allocatedAs) << "asked for type " << type;
-    }
-}
-
 TEST_F(RegionMemoryTest, EveryOperationHandsItsMemoryBack) {
     const std::size_t before = memoryCounts().allocations;
     BoundingRegion a = region(0, 0, 4, 4);

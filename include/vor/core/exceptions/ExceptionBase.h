@@ -49,17 +49,11 @@ public:
     virtual void write(std::ostream& os) const;
     ///@}
 
-    /// @name Heap objects go through the library's general memory
+    /// @name Heap objects live in the library's general memory
+    /// so that `delete` releases a clone the way it was allocated, also while a host hook is
+    /// installed.
     ///@{
-
-    /// Allocates as the library's tagged `operator new` with GENERAL_MEMORY does.
-    static void* operator new(std::size_t size);
-    /// Releases as the library's tagged `operator delete` with GENERAL_MEMORY does.
-    static void operator delete(void* p) noexcept;
-    /// Allocates with the library's tagged `operator new` for `type`, `file` and `line`.
-    static void* operator new(std::size_t size, MemoryType type, const char* file, int line);
-    /// Releases a block of the tagged `operator new` (also when a constructor throws).
-    static void operator delete(void* p, MemoryType type, const char* file, int line) noexcept;
+    VOR_GENERAL_MEMORY_OPERATORS
     ///@}
 
 protected:
