@@ -1,0 +1,95 @@
+// The file sink of a log stream: text that is in the operating system when the writer's lock
+// is released, with one system call for the lines of many threads (internal).
+#pragma once
+
+#include <vor/core/memory/VORAllocator.h>
+
+#include "core/platform/Platform.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <streambuf>
+
+namespace VOR {
+namespace Logging {
+
+/// A stream buffer into a file, emptied when it is opened, that writes by group commit.
+///
+/// Writers put their text into the buffer while they hold their log stream's lock, and hand
+/// it over with seal() before they let the lock go. Once out of the lock, commit() returns
+/// when the text is in the operating system: the calling thread either writes everything
+/// handed over so far in one system call, or waits while another thread's write covers its
+/// text. While one thread writes, the others append, so under load one write carries the
+/// lines of many threads. The text reaches the file whole and in the order it was sealed, so
+/// in the order the stream's lock was taken.
+///
+/// A file that cannot be opened, and the first write that fails, make the sink refuse all
+/// text from then on (failed()); no thread waits for a write that will never come.
+class FileSink final : public std::streambuf {
+public:
+    /// @name Construction
+    ///@{
+    /// Opens `path` (text mode, emptied); a file that cannot be opened leaves the sink failed.
+    explicit FileSink(const String& path);
+    /// Writes out all text still held, then closes the file. No other thread may be using it.
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+    ///@}
+
+    /// @name Writing
+    ///@{
+    /// A text stream over this buffer.
+    std::ostream& text() noexcept { return text_; }
+    /// Under the stream's lock: hands the text put since the last call to the writers and
+    /// returns the ticket that commit() waits for. Allocates nothing; it waits only when the
+    /// text already handed over fills the sink's buffers.
+    std::uint64_t seal() noexcept;
+    /// Returns when all text sealed up to `ticket` is in the operating system or was dropped by
+    /// a failed write. Called with or without the stream's lock.
+    /// @return false when the sink has failed, so that the text may be lost
+    bool commit(std::uint64_t ticket) noexcept;
+    /// Whether the file could not be opened or a write failed: the sink then drops all text.
+    bool failed() const noexcept { return bFailed_.load(std::memory_order_acquire); }
+    ///@}
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char_type* text, std::streamsize count) override;
+    /// Reports a failed sink; otherwise nothing to do: commit() writes the text.
+    int sync() override;
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    /// Runs writes and waits until `done()` holds; `lock` holds mutex_ throughout.
+    template <class Done>
+    void writeUntil(Lock& lock, Done done) noexcept;
+    /// Takes everything handed over and writes it with mutex_ released.
+    void writeBatch(Lock& lock) noexcept;
+    /// Waits for the write that is under way to finish; true when it did.
+    bool spinWhileWriting(std::uint64_t writtenBefore) const noexcept;
+    void resetPutArea() noexcept;
+
+    Vector<char> putArea_; ///< filled under the stream's lock
+    Vector<char> batch_;   ///< the text being written; only its writer touches it
+
+    std::mutex mutex_; ///< guards the members up to nWaiters_ (the writer swaps batch_ under it)
+    std::condition_variable writeDone_;
+    Vector<char> pending_;         ///< handed over, not yet taken by a writer
+    std::size_t nPendingSize_ = 0; ///< bytes of pending_ in use
+    std::uint64_t nSealed_ = 0;    ///< bytes ever handed over
+    bool bWriting_ = false;        ///< a thread is writing batch_
+    int nWaiters_ = 0;             ///< threads blocked on writeDone_
+
+    std::atomic<std::uint64_t> nWritten_{0}; ///< bytes whose write is over (done or dropped)
+    std::atomic<bool> bFailed_{true};
+    platform::FileHandle file_ = platform::kNoFile;
+    std::ostream text_;
+};
+
+} // namespace Logging
+} // namespace VOR
