@@ -1,6 +1,6 @@
 #include "core/logging/FileSink.h"
 
-#include <immintrin.h>
+#include "core/logging/SpinWait.h"
 
 #include <cstring>
 
@@ -14,10 +14,6 @@ namespace {
 constexpr std::size_t kPutAreaSize = 4096;
 constexpr std::size_t kBatchCapacity = 32768;
 static_assert(kPutAreaSize <= kBatchCapacity, "a full put area must fit into an empty batch");
-
-// A write of a batch takes a few microseconds: a thread waiting for one spins about that long
-// before it blocks, since being woken from a block costs more than the write itself.
-constexpr int kSpins = 4000;
 
 } // namespace
 
@@ -36,74 +32,70 @@ FileSink::~FileSink() {
 
 std::uint64_t FileSink::seal() noexcept {
     const auto count = static_cast<std::size_t>(pptr() - pbase());
-    Lock lock(mutex_);
     if (count > 0) {
-        writeUntil(lock, [&] { return nPendingSize_ + count <= pending_.size() || failed(); });
+        Lock lock(mutex_, std::defer_lock);
+        lockSpinning(lock);
+        if (nPendingSize_ + count > pending_.size()) {
+            // Only this thread can seal, so once all text sealed so far is written, pending_ is
+            // empty.
+            const std::uint64_t all = nSealed_;
+            lock.unlock();
+            commit(all);
+            lockSpinning(lock);
+        }
         if (!failed()) {
             std::memcpy(pending_.data() + nPendingSize_, pbase(), count);
             nPendingSize_ += count;
             nSealed_ += count;
         }
     }
-    const std::uint64_t ticket = nSealed_;
-    lock.unlock();
     resetPutArea();
-    return ticket;
+    return nSealed_;
 }
 
 bool FileSink::commit(std::uint64_t ticket) noexcept {
-    if (nWritten_.load(std::memory_order_acquire) < ticket) {
-        Lock lock(mutex_);
-        writeUntil(lock, [&] { return nWritten_.load(std::memory_order_relaxed) >= ticket; });
+    while (nWritten_.load(std::memory_order_acquire) < ticket) {
+        bool idle = false;
+        if (!bWriting_.load(std::memory_order_relaxed) &&
+            bWriting_.compare_exchange_strong(idle, true, std::memory_order_acquire))
+            writeBatch();
+        else
+            awaitWrite(ticket);
     }
     return !failed();
 }
 
-template <class Done>
-void FileSink::writeUntil(Lock& lock, Done done) noexcept {
-    while (!done()) {
-        if (!bWriting_) {
-            writeBatch(lock);
-            continue;
-        }
-        // Every write advances nWritten_: wait for the one under way, then look again.
-        const std::uint64_t before = nWritten_.load(std::memory_order_relaxed);
-        lock.unlock();
-        const bool finished = spinWhileWriting(before);
-        lock.lock();
-        if (!finished && nWritten_.load(std::memory_order_relaxed) == before) {
-            ++nWaiters_;
-            writeDone_.wait(lock);
-            --nWaiters_;
-        }
-    }
-}
-
-void FileSink::writeBatch(Lock& lock) noexcept {
-    bWriting_ = true;
+void FileSink::writeBatch() noexcept {
+    Lock lock(mutex_, std::defer_lock);
+    lockSpinning(lock);
     batch_.swap(pending_);
     const std::size_t size = nPendingSize_;
     nPendingSize_ = 0;
     const std::uint64_t end = nSealed_;
-    const bool drop = failed();
     lock.unlock();
-    const bool written = drop || platform::writeAll(file_, batch_.data(), size);
-    lock.lock();
-    if (!written)
+    // After a failed write nothing more goes to the file, so that it never shows a gap.
+    if (size > 0 && !failed() && !platform::writeAll(file_, batch_.data(), size))
         bFailed_.store(true, std::memory_order_release);
-    bWriting_ = false;
-    nWritten_.store(end, std::memory_order_release);
-    if (nWaiters_ > 0)
+    // Sequentially consistent with the waiters' count, so that a thread about to block either
+    // sees the write over or is counted and woken.
+    nWritten_.store(end);
+    bWriting_.store(false);
+    if (nWaiters_.load() > 0) {
+        lock.lock();
+        lock.unlock();
         writeDone_.notify_all();
+    }
 }
 
-bool FileSink::spinWhileWriting(std::uint64_t writtenBefore) const noexcept {
-    for (int spin = 0; spin < kSpins; ++spin) {
-        if (nWritten_.load(std::memory_order_acquire) != writtenBefore)
-            return true;
-        _mm_pause();
-    }
-    return false;
+// Being woken costs more than a write takes, so spin first.
+void FileSink::awaitWrite(std::uint64_t ticket) noexcept {
+    const auto over = [&] { return nWritten_.load() >= ticket || !bWriting_.load(); };
+    if (spinUntil(over))
+        return;
+    Lock lock(mutex_);
+    nWaiters_.fetch_add(1);
+    writeDone_.wait(lock, over);
+    nWaiters_.fetch_sub(1);
 }
 
 void FileSink::resetPutArea() noexcept {

@@ -65,30 +65,29 @@ protected:
 private:
     using Lock = std::unique_lock<std::mutex>;
 
-    /// Runs writes and waits until `done()` holds; `lock` holds mutex_ throughout.
-    template <class Done>
-    void writeUntil(Lock& lock, Done done) noexcept;
-    /// Takes everything handed over and writes it with mutex_ released.
-    void writeBatch(Lock& lock) noexcept;
-    /// Waits for the write that is under way to finish; true when it did.
-    bool spinWhileWriting(std::uint64_t writtenBefore) const noexcept;
+    /// Writes everything handed over; the calling thread has claimed bWriting_.
+    void writeBatch() noexcept;
+    /// Waits while another thread writes, until `ticket` is covered or that write is over.
+    void awaitWrite(std::uint64_t ticket) noexcept;
     void resetPutArea() noexcept;
 
     Vector<char> putArea_; ///< filled under the stream's lock
     Vector<char> batch_;   ///< the text being written; only its writer touches it
+    std::atomic<bool> bFailed_{true};
+    platform::FileHandle file_ = platform::kNoFile;
 
-    std::mutex mutex_; ///< guards the members up to nWaiters_ (the writer swaps batch_ under it)
-    std::condition_variable writeDone_;
+    std::mutex mutex_; ///< guards pending_ and nPendingSize_, and nSealed_ with the stream's lock
     Vector<char> pending_;         ///< handed over, not yet taken by a writer
     std::size_t nPendingSize_ = 0; ///< bytes of pending_ in use
     std::uint64_t nSealed_ = 0;    ///< bytes ever handed over
-    bool bWriting_ = false;        ///< a thread is writing batch_
-    int nWaiters_ = 0;             ///< threads blocked on writeDone_
+    std::condition_variable writeDone_;
 
+    std::ostream text_; ///< also keeps the fields below off the cache lines above
+
+    // The threads that wait for a write spin on these; only the writer changes them.
+    std::atomic<bool> bWriting_{false};      ///< a thread has claimed the right to write
     std::atomic<std::uint64_t> nWritten_{0}; ///< bytes whose write is over (done or dropped)
-    std::atomic<bool> bFailed_{true};
-    platform::FileHandle file_ = platform::kNoFile;
-    std::ostream text_;
+    std::atomic<int> nWaiters_{0};           ///< threads blocked on writeDone_
 };
 
 } // namespace Logging

@@ -7,6 +7,7 @@
 #include <vor/core/utility/SharedPtr.h>
 
 #include "core/logging/FileSink.h"
+#include "core/logging/SpinWait.h"
 #include "core/platform/Platform.h"
 
 #include <iostream> // the "cout" sink: the only library source that includes it
@@ -23,7 +24,8 @@ public:
 
     FilteringOStream<LoggingInserter>& filter() { return filter_; }
 
-    void lock() { lock_.lock(); }
+    // Held for about a microsecond per line: a thread that has to wait spins first.
+    void lock() { lockSpinning(lock_); }
 
     // The text goes to the file sink's writers before the lock is let go, and the wait for its
     // write comes after, so that other threads add their text meanwhile and one write carries
