@@ -95,7 +95,7 @@ using DurableLinesTest = vor::test::LoggingTest;
 
 TEST_F(DurableLinesTest, EveryReleasedLineSurvivesTheProcessBeingKilled) {
 #ifdef _WIN32
-    constexpr int kRounds = 3; // each child is a new process under Wine: seconds each
+    constexpr int kRounds = 10; // each child is this test binary started again under Wine
 #else
     constexpr int kRounds = 40;
 #endif

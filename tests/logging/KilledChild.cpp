@@ -142,7 +142,7 @@ bool registerChildMain(const char* name, ChildMain main) {
     return true;
 }
 
-SharedMemory::SharedMemory(std::size_t size) : size_(size), data_(nullptr), handle_(nullptr) {
+SharedMemory::SharedMemory(std::size_t size) : size_(size), data_(nullptr) {
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     data_ = mapped == MAP_FAILED ? nullptr : mapped; // anonymous pages are zero
 }

@@ -34,8 +34,10 @@ private:
 
     std::size_t size_;
     void* data_;
-    void* handle_;     // Windows: the mapping object
-    std::string name_; // Windows: the mapping's name, by which the child opens it
+#ifdef _WIN32
+    void* handle_;     // the mapping object
+    std::string name_; // by which the child opens it
+#endif
 };
 
 /// Runs the child registered as `name` with `shared`; `delay` after it starts, the child kills
