@@ -15,6 +15,10 @@ constexpr std::size_t kPutAreaSize = 4096;
 constexpr std::size_t kBatchCapacity = 32768;
 static_assert(kPutAreaSize <= kBatchCapacity, "a full put area must fit into an empty batch");
 
+// How long a thread about to write waits for the text of the thread holding the stream's lock:
+// about as long as a line takes to format, a fraction of what a write takes.
+constexpr int kGatherLimit = 200;
+
 } // namespace
 
 FileSink::FileSink(const String& path)
@@ -26,7 +30,7 @@ FileSink::FileSink(const String& path)
 }
 
 FileSink::~FileSink() {
-    commit(seal());
+    commit(seal(), false);
     platform::closeFile(file_);
 }
 
@@ -40,7 +44,7 @@ std::uint64_t FileSink::seal() noexcept {
             // empty.
             const std::uint64_t all = nSealed_;
             lock.unlock();
-            commit(all);
+            commit(all, false);
             lockSpinning(lock);
         }
         if (!failed()) {
@@ -53,19 +57,27 @@ std::uint64_t FileSink::seal() noexcept {
     return nSealed_;
 }
 
-bool FileSink::commit(std::uint64_t ticket) noexcept {
+bool FileSink::commit(std::uint64_t ticket, bool gather) noexcept {
     while (nWritten_.load(std::memory_order_acquire) < ticket) {
         bool idle = false;
         if (!bWriting_.load(std::memory_order_relaxed) &&
             bWriting_.compare_exchange_strong(idle, true, std::memory_order_acquire))
-            writeBatch();
+            writeBatch(gather);
         else
             awaitWrite(ticket);
     }
     return !failed();
 }
 
-void FileSink::writeBatch() noexcept {
+void FileSink::writeBatch(bool gather) noexcept {
+    if (gather) {
+        // Two texts in one write cost little more than one: wait for the text of the thread
+        // that holds the stream's lock, if it hands it over soon.
+        const unsigned phase = nLockPhase_.load(std::memory_order_acquire);
+        if (phase % 2 != 0)
+            spinUntil([&] { return nLockPhase_.load(std::memory_order_acquire) != phase; },
+                      kGatherLimit);
+    }
     Lock lock(mutex_, std::defer_lock);
     lockSpinning(lock);
     batch_.swap(pending_);

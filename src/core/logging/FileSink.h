@@ -50,8 +50,14 @@ public:
     std::uint64_t seal() noexcept;
     /// Returns when all text sealed up to `ticket` is in the operating system or was dropped by
     /// a failed write. Called with or without the stream's lock.
+    /// @param gather whether a thread about to write may first wait briefly for the text of the
+    ///        thread that holds the stream's lock; false while the caller holds it itself
     /// @return false when the sink has failed, so that the text may be lost
-    bool commit(std::uint64_t ticket) noexcept;
+    bool commit(std::uint64_t ticket, bool gather) noexcept;
+    /// Tell the sink when a thread takes the stream's lock (not again for nested lockers) and
+    /// when it is about to let the lock go, after its seal().
+    void lockTaken() noexcept { nLockPhase_.fetch_add(1, std::memory_order_release); }
+    void lockLeaving() noexcept { nLockPhase_.fetch_add(1, std::memory_order_release); }
     /// Whether the file could not be opened or a write failed: the sink then drops all text.
     bool failed() const noexcept { return bFailed_.load(std::memory_order_acquire); }
     ///@}
@@ -66,7 +72,7 @@ private:
     using Lock = std::unique_lock<std::mutex>;
 
     /// Writes everything handed over; the calling thread has claimed bWriting_.
-    void writeBatch() noexcept;
+    void writeBatch(bool gather) noexcept;
     /// Waits while another thread writes, until `ticket` is covered or that write is over.
     void awaitWrite(std::uint64_t ticket) noexcept;
     void resetPutArea() noexcept;
@@ -74,6 +80,7 @@ private:
     Vector<char> putArea_; ///< filled under the stream's lock
     Vector<char> batch_;   ///< the text being written; only its writer touches it
     std::atomic<bool> bFailed_{true};
+    std::atomic<unsigned> nLockPhase_{0}; ///< odd while a thread holds the stream's lock
     platform::FileHandle file_ = platform::kNoFile;
 
     std::mutex mutex_; ///< guards pending_ and nPendingSize_, and nSealed_ with the stream's lock

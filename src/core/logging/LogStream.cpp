@@ -25,21 +25,28 @@ public:
     FilteringOStream<LoggingInserter>& filter() { return filter_; }
 
     // Held for about a microsecond per line: a thread that has to wait spins first.
-    void lock() { lockSpinning(lock_); }
+    void lock() {
+        lockSpinning(lock_);
+        if (nDepth_++ == 0 && file_)
+            file_->lockTaken();
+    }
 
     // The text goes to the file sink's writers before the lock is let go, and the wait for its
     // write comes after, so that other threads add their text meanwhile and one write carries
     // it all. Under an outer locker of the same thread the lock is still held while waiting,
     // which is as safe: the writers never take the stream's lock.
     void unlock() {
+        const bool outermost = --nDepth_ == 0;
         if (!file_) {
             filter_.flush();
             lock_.unlock();
             return;
         }
         const std::uint64_t ticket = file_->seal();
+        if (outermost)
+            file_->lockLeaving();
         lock_.unlock();
-        if (!file_->commit(ticket)) {
+        if (!file_->commit(ticket, outermost)) {
             // The write error of a sink puts its text stream into the bad state for good.
             std::lock_guard<platform::RecursiveLock> relock(lock_);
             filter_.setstate(std::ios::badbit);
@@ -56,6 +63,7 @@ private:
     }
 
     platform::RecursiveLock lock_;
+    int nDepth_ = 0; ///< lockers of the thread that holds lock_
     String sName_;
     std::optional<DebuggerOstream> debugger_;
     std::optional<FileSink> file_;

@@ -12,10 +12,10 @@ namespace Logging {
 /// thread takes to be woken from a block on these machines.
 constexpr int kSpinLimit = 2000;
 
-/// Checks `done()` until it holds, at most kSpinLimit times; returns whether it held.
+/// Checks `done()` until it holds, at most `limit` times; returns whether it held.
 template <class Done>
-bool spinUntil(Done done) noexcept {
-    for (int spin = 0; spin < kSpinLimit; ++spin) {
+bool spinUntil(Done done, int limit = kSpinLimit) noexcept {
+    for (int spin = 0; spin < limit; ++spin) {
         if (done())
             return true;
         _mm_pause();
