@@ -97,12 +97,12 @@ TEST_F(DurableLinesTest, EveryReleasedLineSurvivesTheProcessBeingKilled) {
 #ifdef _WIN32
     constexpr int kRounds = 10; // each child is this test binary started again under Wine
 #else
-    constexpr int kRounds = 40;
+    constexpr int kRounds = 100;
 #endif
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 10000);
     std::uint64_t survivors = 0;
     for (int n = 0; n < kRounds; ++n) {
         SCOPED_TRACE("round " + std::to_string(n));
