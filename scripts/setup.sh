@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [native|all]   (native: Linux build only; all: also the Windows cross build)
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libboost-dev)
+packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libboost-dev clang libclang-rt-dev)
 if [ "${1:-all}" = all ]; then
     packages+=(g++-mingw-w64-x86-64 wine64 googletest)
 fi

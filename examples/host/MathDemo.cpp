@@ -2,7 +2,10 @@
 
 #include <vor/core.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <vector>
 
 void demoMath() {
     using namespace VOR;
@@ -36,4 +39,21 @@ void demoMath() {
         std::cout << "half(" << f << ") = 0x" << std::hex << h.bits() << std::dec << " -> " << h
                   << '\n';
     }
+    // A 64 x 16 RGBA tile stored as half and processed as float: whole rows convert at once, in
+    // the fastest form the processor supports.
+    const std::size_t width = 64, height = 16, values = width * height * 4;
+    std::vector<float> tile(values);
+    for (std::size_t i = 0; i < values; ++i) {
+        tile[i] = std::sin(0.01f * static_cast<float>(i)) * 4.0f;
+    }
+    std::vector<half> stored(values);
+    std::vector<float> loaded(values);
+    convertToHalf(tile.data(), stored.data(), values);
+    convertToFloat(stored.data(), loaded.data(), values);
+    float largestError = 0.0f;
+    for (std::size_t i = 0; i < values; ++i) {
+        largestError = std::max(largestError, std::fabs(loaded[i] - tile[i]));
+    }
+    std::cout << "tile " << width << 'x' << height << " RGBA through half (batch form "
+              << halfBatchFormName(halfBatchForm()) << "): largest error " << largestError << '\n';
 }

@@ -33,6 +33,7 @@
 
 // Vector math.
 #include <vor/core/math/Half.h>
+#include <vor/core/math/HalfBatch.h>
 #include <vor/core/math/SmallVector.h>
 #include <vor/core/math/SquareMatrix.h>
 #include <vor/core/math/VectorBatch.h>

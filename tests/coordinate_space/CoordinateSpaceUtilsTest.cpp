@@ -1,29 +1,30 @@
 // Conversions between pixel and world space, and scaling of world rectangles.
 #include <vor/core/coordinate_space/CoordinateSpaceUtils.h>
 
-#include "CoordinateSpaceTestSupport.h"
-#include "TestSupport.h"
+#include "Builders.h"
+#include "CaseName.h"
+#include "FloatBits.h"
+#include "Text.h"
+#include "Throws.h"
 
 #include <cmath>
 #include <limits>
 
 using namespace VOR;
-using vor::test::failsWith;
-using vor::test::kPixelUnit;
-using vor::test::kUtilsUnit;
-using vor::test::kWorldUnit;
+using vor::test::kNaN;
 using vor::test::textOf;
+using vor::test::throws;
+using vor::test::worldRect;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const char* const kWorldExtentFile = "core/coordinate_space/ExtentInWorldSpace.h";
+const char* const kPixelExtentFile = "core/coordinate_space/ExtentInPixelSpace.h";
+const char* const kUtilsFile = "core/coordinate_space/CoordinateSpaceUtils.cpp";
 const char* const kNotPositive = "Can't convert to IntegerRect with negative PixelExtent";
 const char* const kOutOfRange =
     "Can't convert to IntegerRect with a pixel coordinate that is NaN or outside int";
 
-PositionExtentInWorldSpace worldRect(float x, float y, float w, float h) {
-    return PositionExtentInWorldSpace(PositionInWorldSpace(x, y), ExtentInWorldSpace(w, h));
-}
 PositionExtentInPixelSpace pixelRect(int x, int y, const ExtentInPixelSpace& e) {
     return PositionExtentInPixelSpace(PositionInPixelSpace(x, y), e);
 }
@@ -31,10 +32,10 @@ PositionExtentInPixelSpace pixelRect(int x, int y, int w, int h) {
     return pixelRect(x, y, ExtentInPixelSpace(w, h));
 }
 float above(float v) {
-    return std::nextafter(v, std::numeric_limits<float>::infinity());
+    return std::nextafter(v, vor::test::kInf);
 }
 float below(float v) {
-    return std::nextafter(v, -std::numeric_limits<float>::infinity());
+    return std::nextafter(v, -vor::test::kInf);
 }
 
 // --- worldToPixelSpace: outward rounding -----------------------------------------------------
@@ -61,11 +62,11 @@ const RoundingCase kRoundingCases[] = {
     // 0.7f / 0.1f and 0.3f / 0.1f round to 7 and 3 in single precision (not in double).
     {"SinglePrecisionQuotients", worldRect(0.7f, 0, 0, 0.3f), {0.1f, 0.1f}, pixelRect(7, 0, 0, 3)},
     {"IntMinIsReachable", worldRect(-2147483648.0f, 0, 0, 0), {1, 1}, pixelRect(INT_MIN, 0, 0, 0)},
-    // A covering width beyond INT_MAX wraps around: 4e9 - 2^32.
-    {"WideExtentWraps",
-     worldRect(-2e9f, 0, 4e9f, 1),
+    // Floats near 2^31 lie 128 apart: 2^31 - 128 is the widest side short of 2^31.
+    {"WidestSideBelowTwoToThe31",
+     worldRect(0, -2147483648.0f, 1, 2147483520.0f),
      {1, 1},
-     pixelRect(-2000000000, 0, -294967296, 1)},
+     pixelRect(0, INT_MIN, 1, 2147483520)},
     {"InfiniteKeepsTheFlooredPosition",
      PositionExtentInWorldSpace(PositionInWorldSpace(-0.5f, 1.5f), ExtentInWorldSpace(eInfinite)),
      {1, 1},
@@ -76,15 +77,15 @@ const RoundingCase kRoundingCases[] = {
      pixelRect(2, -2, ExtentInPixelSpace())},
 };
 
-class WorldToPixel : public ::testing::TestWithParam<RoundingCase> {};
+class WorldToPixelTest : public ::testing::TestWithParam<RoundingCase> {};
 
-TEST_P(WorldToPixel, RoundsOutward) {
+TEST_P(WorldToPixelTest, RoundsOutward) {
     const RoundingCase& c = GetParam();
     const PositionExtentInPixelSpace r = worldToPixelSpace(c.world, c.pixel);
     EXPECT_EQ(r, c.expected) << textOf(r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixel, ::testing::ValuesIn(kRoundingCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixelTest, ::testing::ValuesIn(kRoundingCases),
                          vor::test::caseName);
 
 // --- worldToPixelSpace: refusals -------------------------------------------------------------
@@ -114,80 +115,84 @@ const RefusalCase kRefusalCases[] = {
     {"PositionBelowIntMin", worldRect(0, below(-2147483648.0f), 1, 1), {1, 1}, kOutOfRange},
     {"QuotientBeyondIntMax", worldRect(1e30f, 0, 1, 1), {1e-10f, 1}, kOutOfRange},
     {"CornerBeyondIntMax", worldRect(0, 0, 1, 3e9f), {1, 1}, kOutOfRange},
+    // Both corners fit in int, the side between them does not (it would wrap to -294967296).
+    {"WidthBeyondIntMax", worldRect(-2e9f, 0, 4e9f, 1), {1, 1}, kOutOfRange},
+    {"HeightBeyondIntMax", worldRect(0, -2e9f, 1, 4e9f), {1, 1}, kOutOfRange},
+    {"WidthOfTwoToThe31", worldRect(-2147483648.0f, 0, 2147483648.0f, 1), {1, 1}, kOutOfRange},
 };
 
-class WorldToPixelRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class WorldToPixelRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(WorldToPixelRefusal, ThrowsParameterException) {
+TEST_P(WorldToPixelRefusalTest, ThrowsParameterException) {
     const RefusalCase& c = GetParam();
-    EXPECT_TRUE(failsWith<ParameterException>([&] { worldToPixelSpace(c.world, c.pixel); },
-                                              kUtilsUnit, c.message));
+    EXPECT_TRUE(throws<ParameterException>([&] { worldToPixelSpace(c.world, c.pixel); }, kUtilsFile,
+                                           c.message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixelRefusal, ::testing::ValuesIn(kRefusalCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WorldToPixelRefusalTest, ::testing::ValuesIn(kRefusalCases),
                          vor::test::caseName);
 
-TEST(WorldToPixelRefusal, UndefinedPixelIsAnInternalFailure) {
-    EXPECT_TRUE(failsWith<InternalException>(
+TEST(WorldToPixelRefusalTest, UndefinedPixelIsAnInternalFailure) {
+    EXPECT_TRUE(throws<InternalException>(
         [] {
             worldToPixelSpace(worldRect(0, 0, 1, 1), PixelExtentInWorldSpace(ExtentInWorldSpace()));
         },
-        kWorldUnit, "isDefined()"));
+        kWorldExtentFile, "isDefined()"));
 }
 
 // --- pixelToWorldSpace -----------------------------------------------------------------------
 
-TEST(PixelToWorld, PositionIsTheScaledCorner) {
+TEST(PixelToWorldTest, PositionIsTheScaledCorner) {
     EXPECT_EQ(pixelToWorldSpace(PositionInPixelSpace(3, -2), PixelExtentInWorldSpace(0.5f, 2)),
               PositionInWorldSpace(1.5f, -4));
     EXPECT_EQ(pixelToWorldSpace(PositionInPixelSpace(3, -2), PixelExtentInWorldSpace()),
               PositionInWorldSpace(0, 0));
-    EXPECT_TRUE(failsWith<InternalException>(
+    EXPECT_TRUE(throws<InternalException>(
         [] {
             pixelToWorldSpace(PositionInPixelSpace(1, 1),
                               PixelExtentInWorldSpace(ExtentInWorldSpace()));
         },
-        kWorldUnit, "isDefined()"));
+        kWorldExtentFile, "isDefined()"));
 }
 
-TEST(PixelToWorld, ExtentKeepsInfiniteAndRefusesUndefined) {
+TEST(PixelToWorldTest, ExtentKeepsInfiniteAndRefusesUndefined) {
     const PixelExtentInWorldSpace undefinedPixel{ExtentInWorldSpace()};
     EXPECT_EQ(pixelToWorldSpace(ExtentInPixelSpace(4, 6), PixelExtentInWorldSpace(0.5f, 2)),
               ExtentInWorldSpace(2, 12));
     EXPECT_TRUE(pixelToWorldSpace(ExtentInPixelSpace(eInfinite), undefinedPixel).isInfinite());
-    EXPECT_TRUE(failsWith<InternalException>(
-        [] { pixelToWorldSpace(ExtentInPixelSpace(), PixelExtentInWorldSpace(1, 1)); }, kPixelUnit,
+    EXPECT_TRUE(throws<InternalException>(
+        [] { pixelToWorldSpace(ExtentInPixelSpace(), PixelExtentInWorldSpace(1, 1)); },
+        kPixelExtentFile, "isDefined()"));
+    EXPECT_TRUE(throws<InternalException>(
+        [&] { pixelToWorldSpace(ExtentInPixelSpace(1, 1), undefinedPixel); }, kWorldExtentFile,
         "isDefined()"));
-    EXPECT_TRUE(failsWith<InternalException>(
-        [&] { pixelToWorldSpace(ExtentInPixelSpace(1, 1), undefinedPixel); }, kWorldUnit,
-        "isDefined()"));
-    EXPECT_TRUE(failsWith<ParameterException>(
+    EXPECT_TRUE(throws<ParameterException>(
         [] { pixelToWorldSpace(ExtentInPixelSpace(-1, 2), PixelExtentInWorldSpace(1, 1)); },
-        kWorldUnit, "width >= 0.0"));
-    EXPECT_TRUE(failsWith<ParameterException>(
+        kWorldExtentFile, "width >= 0.0"));
+    EXPECT_TRUE(throws<ParameterException>(
         [] { pixelToWorldSpace(ExtentInPixelSpace(1, -2), PixelExtentInWorldSpace(1, 1)); },
-        kWorldUnit, "height >= 0.0"));
+        kWorldExtentFile, "height >= 0.0"));
 }
 
-TEST(PixelToWorld, RectangleConvertsPositionThenExtent) {
+TEST(PixelToWorldTest, RectangleConvertsPositionThenExtent) {
     const PixelExtentInWorldSpace half(0.5f, 0.5f);
     EXPECT_EQ(pixelToWorldSpace(pixelRect(1, 2, 3, 4), half), worldRect(0.5f, 1, 1.5f, 2));
     EXPECT_EQ(
         pixelToWorldSpace(pixelRect(2, -2, ExtentInPixelSpace(eInfinite)), half),
         PositionExtentInWorldSpace(PositionInWorldSpace(1, -1), ExtentInWorldSpace(eInfinite)));
-    EXPECT_TRUE(failsWith<InternalException>(
-        [&] { pixelToWorldSpace(pixelRect(0, 0, ExtentInPixelSpace()), half); }, kPixelUnit,
+    EXPECT_TRUE(throws<InternalException>(
+        [&] { pixelToWorldSpace(pixelRect(0, 0, ExtentInPixelSpace()), half); }, kPixelExtentFile,
         "isDefined()"));
     // With neither defined, the position's pixel size is read first.
-    EXPECT_TRUE(failsWith<InternalException>(
+    EXPECT_TRUE(throws<InternalException>(
         [] {
             pixelToWorldSpace(pixelRect(0, 0, ExtentInPixelSpace()),
                               PixelExtentInWorldSpace(ExtentInWorldSpace()));
         },
-        kWorldUnit, "isDefined()"));
+        kWorldExtentFile, "isDefined()"));
 }
 
-TEST(PixelToWorld, RoundTripsThroughWorldToPixel) {
+TEST(PixelToWorldTest, RoundTripsThroughWorldToPixel) {
     const PixelExtentInWorldSpace pixel(0.25f, 0.5f);
     const PositionExtentInPixelSpace r = pixelRect(-3, 7, 5, 2);
     EXPECT_EQ(worldToPixelSpace(pixelToWorldSpace(r, pixel), pixel), r);
@@ -195,17 +200,17 @@ TEST(PixelToWorld, RoundTripsThroughWorldToPixel) {
 
 // --- scale -----------------------------------------------------------------------------------
 
-TEST(Scale, ScalesAboutTheOrigin) {
+TEST(ScaleTest, ScalesAboutTheOrigin) {
     EXPECT_EQ(scale(worldRect(1, 2, 3, 4), 2, 0.5f), worldRect(2, 1, 6, 2));
     EXPECT_EQ(scale(worldRect(1, 1, 0, 2), -1, 1), worldRect(-1, 1, 0, 2))
         << "a negative factor on a zero size gives -0, which passes";
-    EXPECT_TRUE(failsWith<ParameterException>([] { scale(worldRect(1, 2, 3, 4), -1, 1); },
-                                              kWorldUnit, "width >= 0.0"));
-    EXPECT_TRUE(failsWith<ParameterException>([] { scale(worldRect(1, 2, 3, 4), 1, kNaN); },
-                                              kWorldUnit, "height >= 0.0"));
+    EXPECT_TRUE(throws<ParameterException>([] { scale(worldRect(1, 2, 3, 4), -1, 1); },
+                                           kWorldExtentFile, "width >= 0.0"));
+    EXPECT_TRUE(throws<ParameterException>([] { scale(worldRect(1, 2, 3, 4), 1, kNaN); },
+                                           kWorldExtentFile, "height >= 0.0"));
     for (const ExtentInWorldSpace& e : {ExtentInWorldSpace(), ExtentInWorldSpace(eInfinite)})
-        EXPECT_TRUE(failsWith<InternalException>(
-            [&] { scale(PositionExtentInWorldSpace(e), 2, 2); }, kWorldUnit, "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { scale(PositionExtentInWorldSpace(e), 2, 2); },
+                                              kWorldExtentFile, "isDefined()"));
 }
 
 } // namespace

@@ -3,22 +3,24 @@
 #include <vor/core/coordinate_space/ExtentInPixelSpace.h>
 #include <vor/core/coordinate_space/ExtentInWorldSpace.h>
 
-#include "CoordinateSpaceTestSupport.h"
-#include "TestSupport.h"
+#include "CaseName.h"
+#include "FloatBits.h"
+#include "Text.h"
+#include "Throws.h"
 
 #include <climits>
 #include <iomanip>
 #include <limits>
 
 using namespace VOR;
-using vor::test::failsWith;
-using vor::test::kPixelUnit;
-using vor::test::kWorldUnit;
+using vor::test::kNaN;
 using vor::test::textOf;
+using vor::test::throws;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const char* const kWorldExtentFile = "core/coordinate_space/ExtentInWorldSpace.h";
+const char* const kPixelExtentFile = "core/coordinate_space/ExtentInPixelSpace.h";
 
 // --- States ----------------------------------------------------------------------------------
 
@@ -56,7 +58,7 @@ ExtentInPixelSpace pixelExtent(State s) {
     return ExtentInPixelSpace(1, 2);
 }
 
-TEST(ExtentStates, UndefinedAndInfiniteHoldNoReadableValue) {
+TEST(ExtentStatesTest, UndefinedAndInfiniteHoldNoReadableValue) {
     for (State s : {State::Undefined, State::Infinite}) {
         SCOPED_TRACE(static_cast<int>(s));
         const ExtentInWorldSpace world = worldExtent(s);
@@ -67,21 +69,21 @@ TEST(ExtentStates, UndefinedAndInfiniteHoldNoReadableValue) {
         EXPECT_EQ(pixel.isInfinite(), s == State::Infinite);
 
         EXPECT_TRUE(
-            failsWith<InternalException>([&] { world.width(); }, kWorldUnit, "isDefined()"));
+            throws<InternalException>([&] { world.width(); }, kWorldExtentFile, "isDefined()"));
         EXPECT_TRUE(
-            failsWith<InternalException>([&] { world.height(); }, kWorldUnit, "isDefined()"));
-        EXPECT_TRUE(failsWith<InternalException>([&] { world.extentAsFloat2(); }, kWorldUnit,
-                                                 "isDefined()"));
+            throws<InternalException>([&] { world.height(); }, kWorldExtentFile, "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { world.extentAsFloat2(); }, kWorldExtentFile,
+                                              "isDefined()"));
         EXPECT_TRUE(
-            failsWith<InternalException>([&] { pixel.width(); }, kPixelUnit, "isDefined()"));
+            throws<InternalException>([&] { pixel.width(); }, kPixelExtentFile, "isDefined()"));
         EXPECT_TRUE(
-            failsWith<InternalException>([&] { pixel.height(); }, kPixelUnit, "isDefined()"));
-        EXPECT_TRUE(
-            failsWith<InternalException>([&] { pixel.extentAsInt2(); }, kPixelUnit, "isDefined()"));
+            throws<InternalException>([&] { pixel.height(); }, kPixelExtentFile, "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { pixel.extentAsInt2(); }, kPixelExtentFile,
+                                              "isDefined()"));
     }
 }
 
-TEST(ExtentStates, DefinedExtentsReadBack) {
+TEST(ExtentStatesTest, DefinedExtentsReadBack) {
     const ExtentInWorldSpace world(2.5f, 3.0f);
     EXPECT_TRUE(world.isDefined());
     EXPECT_FALSE(world.isInfinite());
@@ -97,7 +99,7 @@ TEST(ExtentStates, DefinedExtentsReadBack) {
     EXPECT_EQ(pixel.extentAsInt2(), int2(-3, 4));
 }
 
-TEST(ExtentStates, TextNamesTheState) {
+TEST(ExtentStatesTest, TextNamesTheState) {
     EXPECT_EQ(textOf(ExtentInWorldSpace()), "undefined");
     EXPECT_EQ(textOf(ExtentInWorldSpace(eInfinite)), "infinite");
     EXPECT_EQ(textOf(ExtentInWorldSpace(2.0f, 3.0f)), "(2, 3)");
@@ -113,28 +115,29 @@ TEST(ExtentStates, TextNamesTheState) {
 // --- Equality: one table for both three-state extents ----------------------------------------
 
 struct EqualityCase {
+    const char* name;
     State a;
     State b;
     bool bEqual;
 };
 
 const EqualityCase kEqualityCases[] = {
-    {State::Infinite, State::Infinite, true},
-    {State::Infinite, State::Undefined, false},
-    {State::Undefined, State::Infinite, false},
-    {State::Infinite, State::Zero, false},
-    {State::Zero, State::Infinite, false},
-    {State::Undefined, State::Undefined, true},
-    {State::Undefined, State::Zero, false},
-    {State::Zero, State::Undefined, false},
-    {State::One, State::One, true},
-    {State::One, State::Other, false},
-    {State::Other, State::One, false},
+    {"InfiniteInfinite", State::Infinite, State::Infinite, true},
+    {"InfiniteUndefined", State::Infinite, State::Undefined, false},
+    {"UndefinedInfinite", State::Undefined, State::Infinite, false},
+    {"InfiniteZero", State::Infinite, State::Zero, false},
+    {"ZeroInfinite", State::Zero, State::Infinite, false},
+    {"UndefinedUndefined", State::Undefined, State::Undefined, true},
+    {"UndefinedZero", State::Undefined, State::Zero, false},
+    {"ZeroUndefined", State::Zero, State::Undefined, false},
+    {"OneOne", State::One, State::One, true},
+    {"OneOther", State::One, State::Other, false},
+    {"OtherOne", State::Other, State::One, false},
 };
 
-class ExtentEquality : public ::testing::TestWithParam<EqualityCase> {};
+class ExtentEqualityTest : public ::testing::TestWithParam<EqualityCase> {};
 
-TEST_P(ExtentEquality, FollowsTheStates) {
+TEST_P(ExtentEqualityTest, FollowsTheStates) {
     const EqualityCase& c = GetParam();
     EXPECT_EQ(worldExtent(c.a) == worldExtent(c.b), c.bEqual);
     EXPECT_EQ(worldExtent(c.a) != worldExtent(c.b), !c.bEqual);
@@ -145,9 +148,10 @@ TEST_P(ExtentEquality, FollowsTheStates) {
               c.bEqual);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExtentEquality, ::testing::ValuesIn(kEqualityCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ExtentEqualityTest, ::testing::ValuesIn(kEqualityCases),
+                         vor::test::caseName);
 
-TEST(ExtentEquality, NegativeZeroEqualsZero) {
+TEST(ExtentEqualityTest, NegativeZeroEqualsZero) {
     EXPECT_EQ(ExtentInWorldSpace(-0.0f, 0.0f), ExtentInWorldSpace(0.0f, 0.0f));
 }
 
@@ -172,9 +176,9 @@ const WorldExtentCheck kWorldExtentChecks[] = {
     {"BothBadReportsWidth", -1.0f, kNaN, "width >= 0.0", "extent[ 0 ] >= 0.0"},
 };
 
-class WorldExtentValidation : public ::testing::TestWithParam<WorldExtentCheck> {};
+class WorldExtentValidationTest : public ::testing::TestWithParam<WorldExtentCheck> {};
 
-TEST_P(WorldExtentValidation, RefusesNegativeAndNaN) {
+TEST_P(WorldExtentValidationTest, RefusesNegativeAndNaN) {
     const WorldExtentCheck& c = GetParam();
     const auto byPair = [&] { ExtentInWorldSpace(c.width, c.height); };
     const auto byVector = [&] { ExtentInWorldSpace(float2(c.width, c.height)); };
@@ -185,17 +189,17 @@ TEST_P(WorldExtentValidation, RefusesNegativeAndNaN) {
         EXPECT_NO_THROW(byPixel());
         return;
     }
-    EXPECT_TRUE(failsWith<ParameterException>(byPair, kWorldUnit, c.pairMessage));
-    EXPECT_TRUE(failsWith<ParameterException>(byVector, kWorldUnit, c.vectorMessage));
-    EXPECT_TRUE(failsWith<ParameterException>(byPixel, kWorldUnit, c.pairMessage));
+    EXPECT_TRUE(throws<ParameterException>(byPair, kWorldExtentFile, c.pairMessage));
+    EXPECT_TRUE(throws<ParameterException>(byVector, kWorldExtentFile, c.vectorMessage));
+    EXPECT_TRUE(throws<ParameterException>(byPixel, kWorldExtentFile, c.pairMessage));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldExtentValidation, ::testing::ValuesIn(kWorldExtentChecks),
+INSTANTIATE_TEST_SUITE_P(Cases, WorldExtentValidationTest, ::testing::ValuesIn(kWorldExtentChecks),
                          vor::test::caseName);
 
 // --- Pixel extent scaling --------------------------------------------------------------------
 
-TEST(PixelExtentScaling, MultipliesAndTruncatesTowardZero) {
+TEST(PixelExtentScalingTest, MultipliesAndTruncatesTowardZero) {
     EXPECT_EQ(ExtentInPixelSpace(7, -7) / 2, ExtentInPixelSpace(3, -3));
     EXPECT_EQ(ExtentInPixelSpace(7, -7) / -2, ExtentInPixelSpace(-3, 3));
     EXPECT_EQ(ExtentInPixelSpace(7, -7) * -3, ExtentInPixelSpace(-21, 21));
@@ -207,19 +211,19 @@ TEST(PixelExtentScaling, MultipliesAndTruncatesTowardZero) {
     EXPECT_TRUE(e.isDefined());
 }
 
-TEST(PixelExtentScaling, OverflowWrapsAround) {
+TEST(PixelExtentScalingTest, OverflowWrapsAround) {
     EXPECT_EQ(ExtentInPixelSpace(INT_MAX, INT_MIN) * 2, ExtentInPixelSpace(-2, 0));
     EXPECT_EQ(ExtentInPixelSpace(INT_MIN, 1) * -1, ExtentInPixelSpace(INT_MIN, -1));
 }
 
-TEST(PixelExtentScaling, RefusesUndefinedAndInfinite) {
+TEST(PixelExtentScalingTest, RefusesUndefinedAndInfinite) {
     for (State s : {State::Undefined, State::Infinite}) {
         ExtentInPixelSpace e = pixelExtent(s);
-        EXPECT_TRUE(failsWith<InternalException>([&] { e *= 2; }, kPixelUnit, "isDefined()"));
-        EXPECT_TRUE(failsWith<InternalException>([&] { e /= 2; }, kPixelUnit, "isDefined()"));
-        EXPECT_TRUE(failsWith<InternalException>([&] { e * 2; }, kPixelUnit, "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { e *= 2; }, kPixelExtentFile, "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { e /= 2; }, kPixelExtentFile, "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { e * 2; }, kPixelExtentFile, "isDefined()"));
         // The state is checked before the divisor.
-        EXPECT_TRUE(failsWith<InternalException>([&] { e / 0; }, kPixelUnit, "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { e / 0; }, kPixelExtentFile, "isDefined()"));
         EXPECT_EQ(e, pixelExtent(s));
     }
 }
@@ -240,21 +244,21 @@ const BadDivision kBadDivisions[] = {
      "divisor != -1 || std::min(vExtent_[0], vExtent_[1]) != INT_MIN"},
 };
 
-class PixelExtentDivision : public ::testing::TestWithParam<BadDivision> {};
+class PixelExtentDivisionTest : public ::testing::TestWithParam<BadDivision> {};
 
-TEST_P(PixelExtentDivision, IsRefusedAndLeavesTheExtent) {
+TEST_P(PixelExtentDivisionTest, IsRefusedAndLeavesTheExtent) {
     const BadDivision& c = GetParam();
     const ExtentInPixelSpace before(c.width, c.height);
     ExtentInPixelSpace e = before;
-    EXPECT_TRUE(failsWith<ParameterException>([&] { e /= c.divisor; }, kPixelUnit, c.message));
-    EXPECT_TRUE(failsWith<ParameterException>([&] { e / c.divisor; }, kPixelUnit, c.message));
+    EXPECT_TRUE(throws<ParameterException>([&] { e /= c.divisor; }, kPixelExtentFile, c.message));
+    EXPECT_TRUE(throws<ParameterException>([&] { e / c.divisor; }, kPixelExtentFile, c.message));
     EXPECT_EQ(e, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PixelExtentDivision, ::testing::ValuesIn(kBadDivisions),
+INSTANTIATE_TEST_SUITE_P(Cases, PixelExtentDivisionTest, ::testing::ValuesIn(kBadDivisions),
                          vor::test::caseName);
 
-TEST(PixelExtentDivisionLimits, IntMinByOtherDivisorsIsFine) {
+TEST(PixelExtentDivisionLimitsTest, IntMinByOtherDivisorsIsFine) {
     EXPECT_EQ(ExtentInPixelSpace(INT_MIN, -1) / 1, ExtentInPixelSpace(INT_MIN, -1));
     EXPECT_EQ(ExtentInPixelSpace(INT_MIN, 8) / 2, ExtentInPixelSpace(INT_MIN / 2, 4));
     EXPECT_EQ(ExtentInPixelSpace(INT_MAX, 8) / -1, ExtentInPixelSpace(-INT_MAX, -8));
@@ -262,17 +266,17 @@ TEST(PixelExtentDivisionLimits, IntMinByOtherDivisorsIsFine) {
 
 // --- Positions -------------------------------------------------------------------------------
 
-TEST(WorldPosition, DifferenceIsAValidatedExtent) {
+TEST(WorldPositionTest, DifferenceIsAValidatedExtent) {
     EXPECT_EQ(PositionInWorldSpace(2, 3) - PositionInWorldSpace(2, 1), ExtentInWorldSpace(0, 2));
-    EXPECT_TRUE(failsWith<ParameterException>(
-        [] { PositionInWorldSpace(1, 1) - PositionInWorldSpace(2, 0); }, kWorldUnit,
-        "width >= 0.0"));
-    EXPECT_TRUE(failsWith<ParameterException>(
-        [] { PositionInWorldSpace(3, 1) - PositionInWorldSpace(2, 2); }, kWorldUnit,
-        "height >= 0.0"));
+    EXPECT_TRUE(
+        throws<ParameterException>([] { PositionInWorldSpace(1, 1) - PositionInWorldSpace(2, 0); },
+                                   kWorldExtentFile, "width >= 0.0"));
+    EXPECT_TRUE(
+        throws<ParameterException>([] { PositionInWorldSpace(3, 1) - PositionInWorldSpace(2, 2); },
+                                   kWorldExtentFile, "height >= 0.0"));
 }
 
-TEST(WorldPosition, ArithmeticAndComparison) {
+TEST(WorldPositionTest, ArithmeticAndComparison) {
     PositionInWorldSpace p(1.0f, 2.0f);
     p += PositionInWorldSpace(0.5f, -1.0f);
     EXPECT_EQ(p, PositionInWorldSpace(1.5f, 1.0f));
@@ -288,16 +292,16 @@ TEST(WorldPosition, ArithmeticAndComparison) {
     EXPECT_EQ(textOf(PositionInWorldSpace(1.5f, -2)), "(1.5, -2)");
 }
 
-TEST(WorldPosition, MovingByAnExtentNeedsADefinedOne) {
+TEST(WorldPositionTest, MovingByAnExtentNeedsADefinedOne) {
     for (State s : {State::Undefined, State::Infinite}) {
         PositionInWorldSpace p(1, 2);
-        EXPECT_TRUE(
-            failsWith<InternalException>([&] { p += worldExtent(s); }, kWorldUnit, "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { p += worldExtent(s); }, kWorldExtentFile,
+                                              "isDefined()"));
         EXPECT_EQ(p, PositionInWorldSpace(1, 2));
     }
 }
 
-TEST(PixelPosition, ArithmeticWrapsAround) {
+TEST(PixelPositionTest, ArithmeticWrapsAround) {
     PositionInPixelSpace p(INT_MAX, INT_MIN);
     p += PositionInPixelSpace(1, -1);
     EXPECT_EQ(p, PositionInPixelSpace(INT_MIN, INT_MAX));
@@ -309,7 +313,7 @@ TEST(PixelPosition, ArithmeticWrapsAround) {
     EXPECT_EQ(textOf(PositionInPixelSpace(3, -2)), "(3, -2)");
 }
 
-TEST(ImageSpace, StoresAndPrints) {
+TEST(ImageSpaceTest, StoresAndPrints) {
     const PositionInImageSpace p(int2(-1, 2));
     const ExtentInImageSpace e(3, -4);
     EXPECT_EQ(p.position(), int2(-1, 2));
@@ -320,7 +324,7 @@ TEST(ImageSpace, StoresAndPrints) {
 
 // --- Pixel size ------------------------------------------------------------------------------
 
-TEST(PixelExtent, DefaultIsADefinedZeroPixel) {
+TEST(PixelExtentTest, DefaultIsADefinedZeroPixel) {
     const PixelExtentInWorldSpace pixel;
     EXPECT_TRUE(pixel.pixelExtent().isDefined());
     EXPECT_EQ(pixel.width(), 0.0f);
@@ -328,13 +332,13 @@ TEST(PixelExtent, DefaultIsADefinedZeroPixel) {
     EXPECT_EQ(textOf(pixel), "(0, 0)");
 }
 
-TEST(PixelExtent, TakesAnyExtentUnchecked) {
+TEST(PixelExtentTest, TakesAnyExtentUnchecked) {
     const PixelExtentInWorldSpace undefined{ExtentInWorldSpace()};
     EXPECT_FALSE(undefined.pixelExtent().isDefined());
     EXPECT_TRUE(
-        failsWith<InternalException>([&] { undefined.width(); }, kWorldUnit, "isDefined()"));
+        throws<InternalException>([&] { undefined.width(); }, kWorldExtentFile, "isDefined()"));
     EXPECT_TRUE(
-        failsWith<InternalException>([&] { undefined.height(); }, kWorldUnit, "isDefined()"));
+        throws<InternalException>([&] { undefined.height(); }, kWorldExtentFile, "isDefined()"));
     EXPECT_EQ(textOf(undefined), "undefined");
 
     const PixelExtentInWorldSpace pixel(0.5f, 2.0f);

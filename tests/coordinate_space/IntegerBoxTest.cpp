@@ -2,8 +2,8 @@
 #include <vor/core/coordinate_space/IntegerCuboid.h>
 #include <vor/core/coordinate_space/IntegerRect.h>
 
-#include "CoordinateSpaceTestSupport.h"
-#include "TestSupport.h"
+#include "CaseName.h"
+#include "Text.h"
 
 #include <climits>
 #include <cstdint>
@@ -39,16 +39,16 @@ const TextCase kTextCases[] = {
      "[offset=(1, -2, 3), size=(4, 5, 6)]"},
 };
 
-class IntegerBoxText : public ::testing::TestWithParam<TextCase> {};
+class IntegerBoxTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(IntegerBoxText, IsEmptyOrLabelled) {
+TEST_P(IntegerBoxTextTest, IsEmptyOrLabelled) {
     EXPECT_EQ(GetParam().text(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IntegerBoxText, ::testing::ValuesIn(kTextCases),
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerBoxTextTest, ::testing::ValuesIn(kTextCases),
                          vor::test::caseName);
 
-TEST(IntegerBoxText, StreamWritesToStringWhateverTheStreamSettings) {
+TEST(IntegerBoxTextTest, StreamWritesToStringWhateverTheStreamSettings) {
     const IntegerRect rect(int2(-1, 12), size2(3, 16));
     const IntegerCuboid cuboid(int3(1, -2, 12), size3(4, 5, 16));
     EXPECT_EQ(textOf(rect), rect.toString().c_str());
@@ -59,7 +59,7 @@ TEST(IntegerBoxText, StreamWritesToStringWhateverTheStreamSettings) {
     EXPECT_EQ(os.str(), "[o=(-1, 12), s=(3, 16)]|[offset=(1, -2, 12), size=(4, 5, 16)]");
 }
 
-TEST(IntegerRect, AccessAndChange) {
+TEST(IntegerRectTest, AccessAndChange) {
     IntegerRect r(int2(1, 1), size2(3, 4));
     EXPECT_EQ(r.width(), 3u);
     EXPECT_EQ(r.height(), 4u);
@@ -80,7 +80,7 @@ TEST(IntegerRect, AccessAndChange) {
     EXPECT_TRUE(r.isEmpty());
 }
 
-TEST(IntegerCuboid, AccessAndChange) {
+TEST(IntegerCuboidTest, AccessAndChange) {
     IntegerCuboid c(int3(1, 1, 1), size3(3, 4, 5));
     EXPECT_EQ(c.width(), 3u);
     EXPECT_EQ(c.height(), 4u);
@@ -97,7 +97,7 @@ TEST(IntegerCuboid, AccessAndChange) {
     EXPECT_TRUE(c.isEmpty());
 }
 
-TEST(IntegerBoxEquality, ComparesEveryFieldNotTheCoveredSet) {
+TEST(IntegerBoxEqualityTest, ComparesEveryFieldNotTheCoveredSet) {
     EXPECT_NE(IntegerRect(int2(0, 0), size2(0, 5)), IntegerRect(int2(1, 0), size2(0, 5)));
     EXPECT_NE(IntegerRect(int2(0, 0), size2(2, 5)), IntegerRect(int2(0, 0), size2(2, 6)));
     EXPECT_EQ(IntegerRect(int2(1, 2), size2(3, 4)), IntegerRect(int2(1, 2), size2(3, 4)));

@@ -4,23 +4,24 @@
 #include <vor/core/coordinate_space/PositionExtentInPixelSpace.h>
 #include <vor/core/coordinate_space/PositionExtentInWorldSpace.h>
 
-#include "CoordinateSpaceTestSupport.h"
-#include "TestSupport.h"
+#include "Builders.h"
+#include "CaseName.h"
+#include "FloatBits.h"
+#include "Text.h"
+#include "Throws.h"
 
 #include <limits>
 
 using namespace VOR;
-using vor::test::failsWith;
-using vor::test::kWorldUnit;
+using vor::test::kNaN;
 using vor::test::textOf;
+using vor::test::throws;
+using vor::test::worldRect;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const char* const kWorldExtentFile = "core/coordinate_space/ExtentInWorldSpace.h";
 
-PositionExtentInWorldSpace rect(float x, float y, float w, float h) {
-    return PositionExtentInWorldSpace(PositionInWorldSpace(x, y), ExtentInWorldSpace(w, h));
-}
 PositionExtentInWorldSpace infinite(float x = 0, float y = 0) {
     return PositionExtentInWorldSpace(PositionInWorldSpace(x, y), ExtentInWorldSpace(eInfinite));
 }
@@ -30,7 +31,7 @@ PositionExtentInWorldSpace undefined(float x = 0, float y = 0) {
 
 // --- Construction, access and text -----------------------------------------------------------
 
-TEST(WorldRect, DefaultIsUndefinedAtTheOrigin) {
+TEST(WorldRectTest, DefaultIsUndefinedAtTheOrigin) {
     const PositionExtentInWorldSpace r;
     EXPECT_EQ(r.position(), PositionInWorldSpace(0, 0));
     EXPECT_FALSE(r.extent().isDefined());
@@ -38,30 +39,30 @@ TEST(WorldRect, DefaultIsUndefinedAtTheOrigin) {
     EXPECT_FALSE(r.contains(PositionInWorldSpace(0, 0)));
     EXPECT_EQ(textOf(r), "(0, 0), undefined");
     EXPECT_EQ(textOf(infinite(1, 2)), "(1, 2), infinite");
-    EXPECT_EQ(textOf(rect(1, 2, 3, 4)), "(1, 2), (3, 4)");
+    EXPECT_EQ(textOf(worldRect(1, 2, 3, 4)), "(1, 2), (3, 4)");
 }
 
-TEST(WorldRect, CornerConstructorValidates) {
+TEST(WorldRectTest, CornerConstructorValidates) {
     const PositionExtentInWorldSpace r(PositionInWorldSpace(1, 2), PositionInWorldSpace(4, 6));
-    EXPECT_EQ(r, rect(1, 2, 3, 4));
+    EXPECT_EQ(r, worldRect(1, 2, 3, 4));
     EXPECT_EQ(r.bottomRightPosition(), PositionInWorldSpace(4, 6));
-    EXPECT_TRUE(failsWith<ParameterException>(
+    EXPECT_TRUE(throws<ParameterException>(
         [] { PositionExtentInWorldSpace(PositionInWorldSpace(5, 5), PositionInWorldSpace(4, 9)); },
-        kWorldUnit, "width >= 0.0"));
-    EXPECT_TRUE(failsWith<ParameterException>(
+        kWorldExtentFile, "width >= 0.0"));
+    EXPECT_TRUE(throws<ParameterException>(
         [] { PositionExtentInWorldSpace(PositionInWorldSpace(5, 5), PositionInWorldSpace(6, 4)); },
-        kWorldUnit, "height >= 0.0"));
-    EXPECT_EQ(PositionExtentInWorldSpace(ExtentInWorldSpace(3, 4)), rect(0, 0, 3, 4));
+        kWorldExtentFile, "height >= 0.0"));
+    EXPECT_EQ(PositionExtentInWorldSpace(ExtentInWorldSpace(3, 4)), worldRect(0, 0, 3, 4));
 }
 
-TEST(WorldRect, BottomRightNeedsADefinedExtent) {
-    EXPECT_TRUE(failsWith<InternalException>([] { infinite().bottomRightPosition(); }, kWorldUnit,
-                                             "isDefined()"));
-    EXPECT_TRUE(failsWith<InternalException>([] { undefined().bottomRightPosition(); }, kWorldUnit,
-                                             "isDefined()"));
+TEST(WorldRectTest, BottomRightNeedsADefinedExtent) {
+    EXPECT_TRUE(throws<InternalException>([] { infinite().bottomRightPosition(); },
+                                          kWorldExtentFile, "isDefined()"));
+    EXPECT_TRUE(throws<InternalException>([] { undefined().bottomRightPosition(); },
+                                          kWorldExtentFile, "isDefined()"));
 }
 
-TEST(WorldRect, ShiftingMovesOnlyThePosition) {
+TEST(WorldRectTest, ShiftingMovesOnlyThePosition) {
     PositionExtentInWorldSpace r = infinite(1, 2);
     r += PositionInWorldSpace(1, 1);
     EXPECT_EQ(r, infinite(2, 3));
@@ -69,15 +70,15 @@ TEST(WorldRect, ShiftingMovesOnlyThePosition) {
     EXPECT_EQ(r, infinite(0, 0));
     r.translate(float2(-1, 5));
     EXPECT_EQ(r, infinite(-1, 5));
-    EXPECT_EQ(rect(1, 2, 3, 4) + PositionInWorldSpace(1, 1), rect(2, 3, 3, 4));
-    EXPECT_EQ(rect(1, 2, 3, 4) - PositionInWorldSpace(1, 1), rect(0, 1, 3, 4));
+    EXPECT_EQ(worldRect(1, 2, 3, 4) + PositionInWorldSpace(1, 1), worldRect(2, 3, 3, 4));
+    EXPECT_EQ(worldRect(1, 2, 3, 4) - PositionInWorldSpace(1, 1), worldRect(0, 1, 3, 4));
 }
 
-TEST(WorldRect, EqualityComparesPositionAndExtentState) {
+TEST(WorldRectTest, EqualityComparesPositionAndExtentState) {
     EXPECT_EQ(infinite(1, 1), infinite(1, 1));
     EXPECT_NE(infinite(1, 1), infinite(1, 2));
-    EXPECT_NE(undefined(), rect(0, 0, 0, 0));
-    EXPECT_NE(rect(0, 0, 1, 1), rect(0, 0, 1, 2));
+    EXPECT_NE(undefined(), worldRect(0, 0, 0, 0));
+    EXPECT_NE(worldRect(0, 0, 1, 1), worldRect(0, 0, 1, 2));
 }
 
 // --- contains --------------------------------------------------------------------------------
@@ -92,24 +93,24 @@ struct PointCase {
 const PointCase kPointCases[] = {
     {"InfiniteContainsNaN", infinite(5, 5), PositionInWorldSpace(kNaN, kNaN), true},
     {"UndefinedContainsNothing", undefined(), PositionInWorldSpace(0, 0), false},
-    {"Inside", rect(0, 0, 10, 10), PositionInWorldSpace(5, 5), true},
-    {"TopLeftCorner", rect(0, 0, 10, 10), PositionInWorldSpace(0, 0), true},
-    {"BottomRightCorner", rect(0, 0, 10, 10), PositionInWorldSpace(10, 10), true},
-    {"RightOfIt", rect(0, 0, 10, 10), PositionInWorldSpace(10.5f, 0), false},
-    {"LeftOfIt", rect(0, 0, 10, 10), PositionInWorldSpace(-0.5f, 0), false},
-    {"AboveIt", rect(0, 0, 10, 10), PositionInWorldSpace(5, -0.5f), false},
-    {"BelowIt", rect(0, 0, 10, 10), PositionInWorldSpace(5, 10.5f), false},
-    {"NaNCoordinate", rect(0, 0, 10, 10), PositionInWorldSpace(5, kNaN), false},
-    {"ZeroSizeContainsItsPoint", rect(2, 3, 0, 0), PositionInWorldSpace(2, 3), true},
+    {"Inside", worldRect(0, 0, 10, 10), PositionInWorldSpace(5, 5), true},
+    {"TopLeftCorner", worldRect(0, 0, 10, 10), PositionInWorldSpace(0, 0), true},
+    {"BottomRightCorner", worldRect(0, 0, 10, 10), PositionInWorldSpace(10, 10), true},
+    {"RightOfIt", worldRect(0, 0, 10, 10), PositionInWorldSpace(10.5f, 0), false},
+    {"LeftOfIt", worldRect(0, 0, 10, 10), PositionInWorldSpace(-0.5f, 0), false},
+    {"AboveIt", worldRect(0, 0, 10, 10), PositionInWorldSpace(5, -0.5f), false},
+    {"BelowIt", worldRect(0, 0, 10, 10), PositionInWorldSpace(5, 10.5f), false},
+    {"NaNCoordinate", worldRect(0, 0, 10, 10), PositionInWorldSpace(5, kNaN), false},
+    {"ZeroSizeContainsItsPoint", worldRect(2, 3, 0, 0), PositionInWorldSpace(2, 3), true},
 };
 
-class WorldRectContainsPoint : public ::testing::TestWithParam<PointCase> {};
+class WorldRectContainsPointTest : public ::testing::TestWithParam<PointCase> {};
 
-TEST_P(WorldRectContainsPoint, Answers) {
+TEST_P(WorldRectContainsPointTest, Answers) {
     EXPECT_EQ(GetParam().r.contains(GetParam().p), GetParam().bContained);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectContainsPoint, ::testing::ValuesIn(kPointCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectContainsPointTest, ::testing::ValuesIn(kPointCases),
                          vor::test::caseName);
 
 enum class Outcome { False, True, NotDefined };
@@ -125,29 +126,29 @@ const RectCase kRectCases[] = {
     {"InfiniteContainsUndefined", infinite(), undefined(), Outcome::True},
     {"InfiniteContainsInfinite", infinite(), infinite(50, 50), Outcome::True},
     {"UndefinedContainsNotInfinite", undefined(), infinite(), Outcome::False},
-    {"UndefinedContainsNotAPoint", undefined(), rect(0, 0, 0, 0), Outcome::False},
-    {"Inside", rect(0, 0, 10, 10), rect(2, 2, 3, 3), Outcome::True},
-    {"Itself", rect(0, 0, 10, 10), rect(0, 0, 10, 10), Outcome::True},
-    {"SticksOutRight", rect(0, 0, 10, 10), rect(8, 2, 3, 3), Outcome::False},
-    {"StartsOutside", rect(0, 0, 10, 10), rect(-1, 2, 3, 3), Outcome::False},
-    {"InfinitePlacedOutside", rect(0, 0, 10, 10), infinite(20, 20), Outcome::False},
-    {"UndefinedPlacedOutside", rect(0, 0, 10, 10), undefined(-1, 0), Outcome::False},
-    {"InfinitePlacedInside", rect(0, 0, 10, 10), infinite(5, 5), Outcome::NotDefined},
-    {"UndefinedPlacedInside", rect(0, 0, 10, 10), undefined(5, 5), Outcome::NotDefined},
+    {"UndefinedContainsNotAPoint", undefined(), worldRect(0, 0, 0, 0), Outcome::False},
+    {"Inside", worldRect(0, 0, 10, 10), worldRect(2, 2, 3, 3), Outcome::True},
+    {"Itself", worldRect(0, 0, 10, 10), worldRect(0, 0, 10, 10), Outcome::True},
+    {"SticksOutRight", worldRect(0, 0, 10, 10), worldRect(8, 2, 3, 3), Outcome::False},
+    {"StartsOutside", worldRect(0, 0, 10, 10), worldRect(-1, 2, 3, 3), Outcome::False},
+    {"InfinitePlacedOutside", worldRect(0, 0, 10, 10), infinite(20, 20), Outcome::False},
+    {"UndefinedPlacedOutside", worldRect(0, 0, 10, 10), undefined(-1, 0), Outcome::False},
+    {"InfinitePlacedInside", worldRect(0, 0, 10, 10), infinite(5, 5), Outcome::NotDefined},
+    {"UndefinedPlacedInside", worldRect(0, 0, 10, 10), undefined(5, 5), Outcome::NotDefined},
 };
 
-class WorldRectContainsRect : public ::testing::TestWithParam<RectCase> {};
+class WorldRectContainsRectTest : public ::testing::TestWithParam<RectCase> {};
 
-TEST_P(WorldRectContainsRect, Answers) {
+TEST_P(WorldRectContainsRectTest, Answers) {
     const RectCase& c = GetParam();
     if (c.outcome == Outcome::NotDefined)
-        EXPECT_TRUE(failsWith<InternalException>([&] { c.r.contains(c.other); }, kWorldUnit,
-                                                 "isDefined()"));
+        EXPECT_TRUE(throws<InternalException>([&] { c.r.contains(c.other); }, kWorldExtentFile,
+                                              "isDefined()"));
     else
         EXPECT_EQ(c.r.contains(c.other), c.outcome == Outcome::True);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectContainsRect, ::testing::ValuesIn(kRectCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectContainsRectTest, ::testing::ValuesIn(kRectCases),
                          vor::test::caseName);
 
 // --- include, intersect and outset -----------------------------------------------------------
@@ -171,113 +172,126 @@ void checkSetCase(const SetCase& c, Op op) {
         EXPECT_EQ(r, c.expected) << textOf(r);
         return;
     }
-    EXPECT_TRUE(failsWith<ParameterException>([&] { op(r); }, kWorldUnit, c.message));
+    EXPECT_TRUE(throws<ParameterException>([&] { op(r); }, kWorldExtentFile, c.message));
     EXPECT_EQ(textOf(r), textOf(c.before)) << "unchanged, NaN included";
 }
 
 const SetCase kIncludeCases[] = {
-    {"InfiniteWinsWithItsPosition", rect(0, 0, 1, 1), infinite(7, 8), infinite(7, 8), nullptr},
+    {"InfiniteWinsWithItsPosition", worldRect(0, 0, 1, 1), infinite(7, 8), infinite(7, 8), nullptr},
     {"InfiniteOverUndefined", undefined(3, 3), infinite(7, 8), infinite(7, 8), nullptr},
     {"InfiniteOverInfinite", infinite(1, 2), infinite(7, 8), infinite(7, 8), nullptr},
-    {"InfiniteStaysInfinite", infinite(1, 2), rect(5, 5, 1, 1), infinite(1, 2), nullptr},
+    {"InfiniteStaysInfinite", infinite(1, 2), worldRect(5, 5, 1, 1), infinite(1, 2), nullptr},
     {"InfiniteIgnoresUndefined", infinite(1, 2), undefined(5, 5), infinite(1, 2), nullptr},
-    {"UndefinedChangesNothing", rect(0, 0, 1, 1), undefined(5, 5), rect(0, 0, 1, 1), nullptr},
-    {"UndefinedTakesTheOther", undefined(9, 9), rect(2, 3, 4, 5), rect(2, 3, 4, 5), nullptr},
+    {"UndefinedChangesNothing", worldRect(0, 0, 1, 1), undefined(5, 5), worldRect(0, 0, 1, 1),
+     nullptr},
+    {"UndefinedTakesTheOther", undefined(9, 9), worldRect(2, 3, 4, 5), worldRect(2, 3, 4, 5),
+     nullptr},
     {"UndefinedWithUndefined", undefined(9, 9), undefined(1, 1), undefined(9, 9), nullptr},
-    {"Union", rect(0, 0, 2, 2), rect(5, -1, 1, 1), rect(0, -1, 6, 3), nullptr},
-    {"UnionContained", rect(0, 0, 10, 10), rect(2, 2, 1, 1), rect(0, 0, 10, 10), nullptr},
-    {"UnionContaining", rect(2, 2, 1, 1), rect(0, 0, 10, 10), rect(0, 0, 10, 10), nullptr},
-    {"NaNOfTheOtherIsIgnored", rect(0, 0, 2, 2), rect(kNaN, 1, 1, 3), rect(0, 0, 2, 4), nullptr},
-    {"NaNOfThisIsRefused", rect(kNaN, 0, 2, 2), rect(0, 0, 1, 1), {}, "width >= 0.0"},
-    {"NaNHeightOfThisIsRefused", rect(0, kNaN, 2, 2), rect(0, 0, 1, 1), {}, "height >= 0.0"},
+    {"Union", worldRect(0, 0, 2, 2), worldRect(5, -1, 1, 1), worldRect(0, -1, 6, 3), nullptr},
+    {"UnionContained", worldRect(0, 0, 10, 10), worldRect(2, 2, 1, 1), worldRect(0, 0, 10, 10),
+     nullptr},
+    {"UnionContaining", worldRect(2, 2, 1, 1), worldRect(0, 0, 10, 10), worldRect(0, 0, 10, 10),
+     nullptr},
+    {"NaNOfTheOtherIsIgnored", worldRect(0, 0, 2, 2), worldRect(kNaN, 1, 1, 3),
+     worldRect(0, 0, 2, 4), nullptr},
+    {"NaNOfThisIsRefused", worldRect(kNaN, 0, 2, 2), worldRect(0, 0, 1, 1), {}, "width >= 0.0"},
+    {"NaNHeightOfThisIsRefused",
+     worldRect(0, kNaN, 2, 2),
+     worldRect(0, 0, 1, 1),
+     {},
+     "height >= 0.0"},
 };
 
-class WorldRectInclude : public ::testing::TestWithParam<SetCase> {};
+class WorldRectIncludeTest : public ::testing::TestWithParam<SetCase> {};
 
-TEST_P(WorldRectInclude, FollowsTheCaseOrder) {
+TEST_P(WorldRectIncludeTest, FollowsTheCaseOrder) {
     checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) { r.include(GetParam().other); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectInclude, ::testing::ValuesIn(kIncludeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectIncludeTest, ::testing::ValuesIn(kIncludeCases),
                          vor::test::caseName);
 
 const SetCase kIntersectCases[] = {
-    {"InfiniteOtherChangesNothing", rect(0, 0, 1, 1), infinite(7, 8), rect(0, 0, 1, 1), nullptr},
+    {"InfiniteOtherChangesNothing", worldRect(0, 0, 1, 1), infinite(7, 8), worldRect(0, 0, 1, 1),
+     nullptr},
     {"InfiniteOtherKeepsUndefined", undefined(3, 3), infinite(7, 8), undefined(3, 3), nullptr},
     {"InfiniteOtherKeepsInfinite", infinite(1, 2), infinite(7, 8), infinite(1, 2), nullptr},
-    {"InfiniteBecomesTheOther", infinite(1, 2), rect(5, 5, 1, 1), rect(5, 5, 1, 1), nullptr},
+    {"InfiniteBecomesTheOther", infinite(1, 2), worldRect(5, 5, 1, 1), worldRect(5, 5, 1, 1),
+     nullptr},
     {"InfiniteBecomesUndefined", infinite(1, 2), undefined(5, 5), undefined(5, 5), nullptr},
-    {"UndefinedOtherIsCopied", rect(0, 0, 1, 1), undefined(5, 6), undefined(5, 6), nullptr},
-    {"UndefinedStays", undefined(9, 9), rect(2, 3, 4, 5), undefined(9, 9), nullptr},
+    {"UndefinedOtherIsCopied", worldRect(0, 0, 1, 1), undefined(5, 6), undefined(5, 6), nullptr},
+    {"UndefinedStays", undefined(9, 9), worldRect(2, 3, 4, 5), undefined(9, 9), nullptr},
     {"UndefinedOtherIsCopiedOverUndefined", undefined(9, 9), undefined(5, 6), undefined(5, 6),
      nullptr},
-    {"Overlap", rect(0, 0, 10, 10), rect(5, -5, 10, 10), rect(5, 0, 5, 5), nullptr},
-    {"Contained", rect(0, 0, 10, 10), rect(2, 2, 1, 1), rect(2, 2, 1, 1), nullptr},
-    {"TouchingGivesZeroWidth", rect(0, 0, 10, 10), rect(10, 0, 5, 5), rect(10, 0, 0, 5), nullptr},
-    {"TouchingCornersGiveAPoint", rect(0, 0, 10, 10), rect(10, 10, 5, 5), rect(10, 10, 0, 0),
-     nullptr},
-    {"DisjointInX", rect(0, 0, 10, 10), rect(11, 0, 5, 5), undefined(0, 0), nullptr},
-    {"DisjointInY", rect(3, 3, 10, 10), rect(3, -6, 5, 5), undefined(0, 0), nullptr},
-    {"NaNOfTheOtherIsIgnored", rect(0, 0, 2, 2), rect(kNaN, 1, 1, 3), rect(0, 1, 2, 1), nullptr},
-    {"NaNOfThisIsRefused", rect(kNaN, 0, 2, 2), rect(0, 0, 1, 1), {}, "width >= 0.0"},
+    {"Overlap", worldRect(0, 0, 10, 10), worldRect(5, -5, 10, 10), worldRect(5, 0, 5, 5), nullptr},
+    {"Contained", worldRect(0, 0, 10, 10), worldRect(2, 2, 1, 1), worldRect(2, 2, 1, 1), nullptr},
+    {"TouchingGivesZeroWidth", worldRect(0, 0, 10, 10), worldRect(10, 0, 5, 5),
+     worldRect(10, 0, 0, 5), nullptr},
+    {"TouchingCornersGiveAPoint", worldRect(0, 0, 10, 10), worldRect(10, 10, 5, 5),
+     worldRect(10, 10, 0, 0), nullptr},
+    {"DisjointInX", worldRect(0, 0, 10, 10), worldRect(11, 0, 5, 5), undefined(0, 0), nullptr},
+    {"DisjointInY", worldRect(3, 3, 10, 10), worldRect(3, -6, 5, 5), undefined(0, 0), nullptr},
+    {"NaNOfTheOtherIsIgnored", worldRect(0, 0, 2, 2), worldRect(kNaN, 1, 1, 3),
+     worldRect(0, 1, 2, 1), nullptr},
+    {"NaNOfThisIsRefused", worldRect(kNaN, 0, 2, 2), worldRect(0, 0, 1, 1), {}, "width >= 0.0"},
 };
 
-class WorldRectIntersect : public ::testing::TestWithParam<SetCase> {};
+class WorldRectIntersectTest : public ::testing::TestWithParam<SetCase> {};
 
-TEST_P(WorldRectIntersect, FollowsTheCaseOrder) {
+TEST_P(WorldRectIntersectTest, FollowsTheCaseOrder) {
     checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) { r.intersect(GetParam().other); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectIntersect, ::testing::ValuesIn(kIntersectCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectIntersectTest, ::testing::ValuesIn(kIntersectCases),
                          vor::test::caseName);
 
 /// Outset by the other rectangle's position, used as the vector.
 const SetCase kOutsetCases[] = {
-    {"Grows", rect(0, 0, 2, 2), undefined(1, 1), rect(-1, -1, 4, 4), nullptr},
-    {"ShrinksToZero", rect(0, 0, 2, 2), undefined(-1, -1), rect(1, 1, 0, 0), nullptr},
-    {"ShrinksTooFarInX", rect(0, 0, 2, 2), undefined(-2, -2), {}, "width >= 0.0"},
-    {"ShrinksTooFarInY", rect(0, 0, 2, 2), undefined(0, -2), {}, "height >= 0.0"},
-    {"NaNIsRefused", rect(0, 0, 2, 2), undefined(kNaN, 0), {}, "width >= 0.0"},
+    {"Grows", worldRect(0, 0, 2, 2), undefined(1, 1), worldRect(-1, -1, 4, 4), nullptr},
+    {"ShrinksToZero", worldRect(0, 0, 2, 2), undefined(-1, -1), worldRect(1, 1, 0, 0), nullptr},
+    {"ShrinksTooFarInX", worldRect(0, 0, 2, 2), undefined(-2, -2), {}, "width >= 0.0"},
+    {"ShrinksTooFarInY", worldRect(0, 0, 2, 2), undefined(0, -2), {}, "height >= 0.0"},
+    {"NaNIsRefused", worldRect(0, 0, 2, 2), undefined(kNaN, 0), {}, "width >= 0.0"},
     {"InfiniteStays", infinite(1, 1), undefined(1, 1), infinite(1, 1), nullptr},
     {"UndefinedStays", undefined(1, 1), undefined(1, 1), undefined(1, 1), nullptr},
 };
 
-class WorldRectOutset : public ::testing::TestWithParam<SetCase> {};
+class WorldRectOutsetTest : public ::testing::TestWithParam<SetCase> {};
 
-TEST_P(WorldRectOutset, GrowsDefinedRectangles) {
+TEST_P(WorldRectOutsetTest, GrowsDefinedRectangles) {
     checkSetCase(GetParam(), [&](PositionExtentInWorldSpace& r) {
         r.outset(GetParam().other.position().positionAsFloat2());
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldRectOutset, ::testing::ValuesIn(kOutsetCases),
+INSTANTIATE_TEST_SUITE_P(Cases, WorldRectOutsetTest, ::testing::ValuesIn(kOutsetCases),
                          vor::test::caseName);
 
-TEST(WorldRectIncludePoint, GrowsToCoverThePoint) {
+TEST(WorldRectIncludePointTest, GrowsToCoverThePoint) {
     PositionExtentInWorldSpace r;
     r.include(PositionInWorldSpace(3, 4));
-    EXPECT_EQ(r, rect(3, 4, 0, 0)) << "an undefined rectangle becomes the point";
+    EXPECT_EQ(r, worldRect(3, 4, 0, 0)) << "an undefined rectangle becomes the point";
     EXPECT_TRUE(r.contains(PositionInWorldSpace(3, 4)));
 
     r.include(PositionInWorldSpace(1, 6));
-    EXPECT_EQ(r, rect(1, 4, 2, 2));
+    EXPECT_EQ(r, worldRect(1, 4, 2, 2));
     r.include(PositionInWorldSpace(2, 5));
-    EXPECT_EQ(r, rect(1, 4, 2, 2)) << "a point inside changes nothing";
+    EXPECT_EQ(r, worldRect(1, 4, 2, 2)) << "a point inside changes nothing";
     r.include(PositionInWorldSpace(kNaN, 10));
-    EXPECT_EQ(r, rect(1, 4, 2, 6)) << "a NaN coordinate is ignored";
+    EXPECT_EQ(r, worldRect(1, 4, 2, 6)) << "a NaN coordinate is ignored";
 
     PositionExtentInWorldSpace everywhere = infinite(1, 2);
     everywhere.include(PositionInWorldSpace(100, 100));
     EXPECT_EQ(everywhere, infinite(1, 2));
 
-    PositionExtentInWorldSpace broken = rect(kNaN, 0, 1, 1);
-    EXPECT_TRUE(failsWith<ParameterException>([&] { broken.include(PositionInWorldSpace(0, 0)); },
-                                              kWorldUnit, "width >= 0.0"));
+    PositionExtentInWorldSpace broken = worldRect(kNaN, 0, 1, 1);
+    EXPECT_TRUE(throws<ParameterException>([&] { broken.include(PositionInWorldSpace(0, 0)); },
+                                           kWorldExtentFile, "width >= 0.0"));
 }
 
 // --- Pixel and image rectangles --------------------------------------------------------------
 
-TEST(PixelRect, DefaultHasADefinedZeroExtent) {
+TEST(PixelRectTest, DefaultHasADefinedZeroExtent) {
     const PositionExtentInPixelSpace r;
     EXPECT_TRUE(r.extent().isDefined());
     EXPECT_EQ(r, PositionExtentInPixelSpace(ExtentInPixelSpace(0, 0)));
@@ -286,7 +300,7 @@ TEST(PixelRect, DefaultHasADefinedZeroExtent) {
               "(0, 0), infinite");
 }
 
-TEST(PixelRect, ShiftsAndCompares) {
+TEST(PixelRectTest, ShiftsAndCompares) {
     const PositionExtentInPixelSpace r(PositionInPixelSpace(1, 2), ExtentInPixelSpace(3, 4));
     EXPECT_EQ(r + PositionInPixelSpace(1, -1),
               PositionExtentInPixelSpace(PositionInPixelSpace(2, 1), ExtentInPixelSpace(3, 4)));
@@ -299,7 +313,7 @@ TEST(PixelRect, ShiftsAndCompares) {
     EXPECT_NE(r, PositionExtentInPixelSpace(ExtentInPixelSpace(3, 4)));
 }
 
-TEST(ImageRect, StoresAndPrints) {
+TEST(ImageRectTest, StoresAndPrints) {
     EXPECT_EQ(textOf(PositionExtentInImageSpace()), "(0, 0), (0, 0)");
     const PositionExtentInImageSpace r(PositionInImageSpace(1, -2), ExtentInImageSpace(3, 4));
     EXPECT_EQ(r.position().position(), int2(1, -2));

@@ -1,6 +1,9 @@
+#include "CaseName.h"
 #include "LoggingTestSupport.h"
+#include "Throws.h"
 
 #include <vor/core/ThreadID.h>
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
@@ -10,6 +13,8 @@ using VOR::Logging::FunctionLogger;
 using VOR::Logging::LogManager;
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
+
+using vor::test::throws;
 
 namespace {
 
@@ -72,6 +77,7 @@ TEST_F(FunctionLoggerTest, NullNamesAreWrittenAsEmptyText) {
 }
 
 struct LevelCase {
+    const char* name;
     int level;
     bool writes;
 };
@@ -95,9 +101,14 @@ TEST_P(FunctionLoggerLevelTest, LeveledLoggerWritesOnlyUpToTheChannelLevel) {
     EXPECT_EQ(trace(), c.writes ? "Enter Scope::leveled\nExit  Scope::leveled\n" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FunctionLoggerLevelTest,
-                         ::testing::Values(LevelCase{3, true}, LevelCase{-10, true},
-                                           LevelCase{4, false}));
+const LevelCase kLevelCases[] = {
+    {"AtTheChannelLevel", 3, true},
+    {"BelowTheChannelLevel", -10, true},
+    {"AboveTheChannelLevel", 4, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Levels, FunctionLoggerLevelTest, ::testing::ValuesIn(kLevelCases),
+                         vor::test::caseName);
 
 TEST_F(FunctionLoggerTest, DisabledChannelWritesNothing) {
     const std::string name = channelName("_OFF");
@@ -114,8 +125,8 @@ TEST_F(FunctionLoggerTest, DisabledChannelWritesNothing) {
 TEST_F(FunctionLoggerTest, NeedsAStartedManager) {
     LogManager::terminate();
     managerRunning_ = false;
-    vor::test::expectInternalException([&] { FunctionLogger("Scope", "f", index()); },
-                                       "pLogManager_", "core/logging/LogManager.cpp");
+    EXPECT_TRUE(throws<VOR::InternalException>([&] { FunctionLogger("Scope", "f", index()); },
+                                               "core/logging/LogManager.cpp", "pLogManager_"));
 }
 
 TEST_F(FunctionLoggerTest, ExitLineIsDroppedWhenTheManagerStoppedFirst) {

@@ -1,6 +1,10 @@
+#include "CaseName.h"
+#include "Environment.h"
 #include "LoggingTestSupport.h"
+#include "Throws.h"
 
 #include <vor/core/ThreadID.h>
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
@@ -14,6 +18,8 @@
 using VOR::Logging::LogManager;
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
+
+using vor::test::throws;
 
 namespace {
 
@@ -57,19 +63,19 @@ private:
     std::list<std::string> names_; // stable storage for the channels' name texts
 };
 
-TEST(LogManagerSingleton, ReportsMissingAndDuplicateManagers) {
-    vor::test::expectInternalException([] { LogManager::instance(); }, "pLogManager_",
-                                       kManagerFile);
-    vor::test::expectInternalException([] { LogManager::terminate(); }, "pLogManager_",
-                                       kManagerFile);
+TEST(LogManagerSingletonTest, ReportsMissingAndDuplicateManagers) {
+    EXPECT_TRUE(throws<VOR::InternalException>([] { LogManager::instance(); }, kManagerFile,
+                                               "pLogManager_"));
+    EXPECT_TRUE(throws<VOR::InternalException>([] { LogManager::terminate(); }, kManagerFile,
+                                               "pLogManager_"));
     LogManager::initialize();
     LogManager* first = &LogManager::instance();
-    vor::test::expectInternalException([] { LogManager::initialize(); }, "!pLogManager_",
-                                       kManagerFile);
+    EXPECT_TRUE(throws<VOR::InternalException>([] { LogManager::initialize(); }, kManagerFile,
+                                               "!pLogManager_"));
     EXPECT_EQ(&LogManager::instance(), first);
     LogManager::terminate();
-    vor::test::expectInternalException([] { LogManager::terminate(); }, "pLogManager_",
-                                       kManagerFile);
+    EXPECT_TRUE(throws<VOR::InternalException>([] { LogManager::terminate(); }, kManagerFile,
+                                               "pLogManager_"));
 }
 
 TEST_F(LogManagerTest, ChannelWithoutSinkIsDisabledAtEveryLevel) {
@@ -79,8 +85,8 @@ TEST_F(LogManagerTest, ChannelWithoutSinkIsDisabledAtEveryLevel) {
         EXPECT_FALSE(manager().isEnabled(level, unset));
     }
     EXPECT_FALSE(manager().isEnabled(unset));
-    vor::test::expectInternalException([&] { manager().getLogStream(unset); }, "isEnabled(index)",
-                                       kManagerFile);
+    EXPECT_TRUE(throws<VOR::InternalException>([&] { manager().getLogStream(unset); }, kManagerFile,
+                                               "isEnabled(index)"));
     EXPECT_FALSE(manager().isEnabled(unset));
 #ifndef _WIN32 // the Windows C runtime cannot hold an empty variable
     const LogManager::LogIndex empty = channel(1, "_EMPTY");
@@ -150,6 +156,7 @@ void PrintTo(const PrefixCase& c, std::ostream* os) {
 const PrefixCase kPrefixCases[] = {
     {"Both", "datetime;threadid", true, true},
     {"BothWithBlanksAndTabs", " threadid\t;  datetime ", true, true},
+    {"LeadingTab", "\tthreadid", true, false},
     {"BlankSeparatedKeepsTheFirstWord", "datetime threadid", false, true},
     {"CapitalsNameNothing", "DATETIME;ThreadId", false, false},
     {"EmptyItemsIgnored", ";;threadid;", true, false},
@@ -254,13 +261,8 @@ TEST_F(LogManagerTest, NullNameIsRefusedAndLeavesTheChannelUnconfigured) {
     configure(named, "_LOG", "named.log");
     const LogManager::LogIndex unnamed{9, nullptr};
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            manager().isEnabled(unnamed);
-            ADD_FAILURE() << "no ParameterException";
-        } catch (const VOR::ParameterException& e) {
-            EXPECT_STREQ(e.message(), "index.name");
-            EXPECT_STREQ(e.file(), kManagerFile);
-        }
+        EXPECT_TRUE(throws<VOR::ParameterException>([&] { manager().isEnabled(unnamed); },
+                                                    kManagerFile, "index.name"));
     }
     EXPECT_TRUE(manager().isEnabled(named));
     EXPECT_TRUE(manager().isEnabled(unnamed)); // configured now: the name is not read again

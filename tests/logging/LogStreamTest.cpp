@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LoggingTestSupport.h"
 
 #include <vor/core/logging/DebuggerStream.h>
@@ -41,22 +42,39 @@ TEST_F(LogStreamTest, CoutIsStandardOutput) {
     EXPECT_TRUE(filesIn(tempDir()).empty());
 }
 
+struct SinkNameCase {
+    const char* name;
+    const char* sink;
+};
+
+void PrintTo(const SinkNameCase& c, std::ostream* os) {
+    *os << '"' << c.sink << '"';
+}
+
+const SinkNameCase kSinkNameCases[] = {
+    {"Capitals", "COUT"},
+    {"TrailingBlank", "cout "},
+    {"InAFolder", "sub/cout"},
+    {"CapitalDebugger", "Debugger"},
+    {"DebuggerWithBlank", "debugger "},
+};
+
 class SinkNameTest : public vor::test::LoggingTest,
-                     public ::testing::WithParamInterface<const char*> {};
+                     public ::testing::WithParamInterface<SinkNameCase> {};
 
 TEST_P(SinkNameTest, NamesOtherThanExactlyCoutAreFiles) {
     std::filesystem::create_directory("sub");
     ::testing::internal::CaptureStdout();
     {
-        LogStream stream(GetParam());
+        LogStream stream(GetParam().sink);
         writeLine(stream, "to a file");
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(filesIn(tempDir()), std::vector<std::string>{"to a file\n"});
 }
 
-INSTANTIATE_TEST_SUITE_P(LookAlikes, SinkNameTest,
-                         ::testing::Values("COUT", "cout ", "sub/cout", "Debugger", "debugger "));
+INSTANTIATE_TEST_SUITE_P(LookAlikes, SinkNameTest, ::testing::ValuesIn(kSinkNameCases),
+                         vor::test::caseName);
 
 TEST_F(LogStreamTest, DebuggerWithoutDebuggerDropsTextSilently) {
     ::testing::internal::CaptureStdout();
@@ -139,7 +157,7 @@ TEST_F(LogStreamTest, LockIsRecursiveAndExcludesOtherThreads) {
     EXPECT_EQ(vor::test::readLog(pathOf("lock.log")), "main line\nother\n");
 }
 
-TEST(LogStreamLocker, NullStreamDoesNothing) {
+TEST(LogStreamLockerTest, NullStreamDoesNothing) {
     LogStreamLocker locker(nullptr);
 }
 

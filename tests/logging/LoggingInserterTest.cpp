@@ -4,6 +4,7 @@
 #include <vor/core/logging/FilteringStream.h>
 #include <vor/core/logging/LoggingInserter.h>
 
+#include "CaseName.h"
 #include "core/logging/DateTimeText.h"
 
 #include <ctime>
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, InserterIndentTest, ::testing::ValuesIn(kIndentC
 
 const std::string kDateTime = R"(\d+/\d\d/\d\d \d\d:\d\d:\d\d)";
 
-TEST(LoggingInserter, ThreadIdComesBeforeDateTimeWhateverTheOrderOfSetting) {
+TEST(LoggingInserterTest, ThreadIdComesBeforeDateTimeWhateverTheOrderOfSetting) {
     LoggingInserter inserter;
     inserter.setPrefixItems(LoggingInserter::PREFIX_THREADID);
     inserter.setPrefixItems(LoggingInserter::PREFIX_DATETIME);
@@ -92,7 +93,7 @@ TEST(LoggingInserter, ThreadIdComesBeforeDateTimeWhateverTheOrderOfSetting) {
     EXPECT_TRUE(std::regex_match(out, std::regex(prefix + "  x\n" + prefix + "  \n"))) << out;
 }
 
-TEST(LoggingInserter, PrefixItemsAreOnlyAddedAndUnknownBitsIgnored) {
+TEST(LoggingInserterTest, PrefixItemsAreOnlyAddedAndUnknownBitsIgnored) {
     LoggingInserter inserter;
     inserter.setPrefixItems(LoggingInserter::PREFIX_THREADID);
     inserter.setPrefixItems(0);
@@ -100,7 +101,7 @@ TEST(LoggingInserter, PrefixItemsAreOnlyAddedAndUnknownBitsIgnored) {
     EXPECT_EQ(filterByCharacter(inserter, "a\nb"), threadIdText() + " a\n" + threadIdText() + " b");
 }
 
-TEST(LoggingInserter, IndentSetInsideALineAppliesFromTheNextLine) {
+TEST(LoggingInserterTest, IndentSetInsideALineAppliesFromTheNextLine) {
     LoggingInserter inserter;
     std::stringbuf dest;
     inserter.write(dest, "ab", 2);
@@ -109,7 +110,7 @@ TEST(LoggingInserter, IndentSetInsideALineAppliesFromTheNextLine) {
     EXPECT_EQ(dest.str(), "abc\n    d");
 }
 
-TEST(LoggingInserter, EachThreadHasItsOwnIndent) {
+TEST(LoggingInserterTest, EachThreadHasItsOwnIndent) {
     LoggingInserter inserter;
     inserter.setIndent(4);
     std::string otherOut;
@@ -126,7 +127,7 @@ TEST(LoggingInserter, EachThreadHasItsOwnIndent) {
     EXPECT_EQ(filterByCharacter(inserter, "a\n"), "    a\n");
 }
 
-TEST(LoggingInserter, CopiesCarryLineStateIndentsAndPrefixItems) {
+TEST(LoggingInserterTest, CopiesCarryLineStateIndentsAndPrefixItems) {
     LoggingInserter original;
     original.setIndent(2);
     original.setPrefixItems(LoggingInserter::PREFIX_THREADID);
@@ -135,7 +136,8 @@ TEST(LoggingInserter, CopiesCarryLineStateIndentsAndPrefixItems) {
     LoggingInserter copy(original);
     LoggingInserter assigned;
     assigned = original;
-    assigned = assigned;
+    const LoggingInserter& self = assigned;
+    assigned = self;
     const std::string expected = "b\n" + threadIdText() + "   c";
     EXPECT_EQ(filterByCharacter(copy, "b\nc"), expected);
     EXPECT_EQ(filterByCharacter(assigned, "b\nc"), expected);
@@ -151,7 +153,7 @@ struct LimitedBuffer : std::streambuf {
     int_type overflow(int_type) override { return traits_type::eof(); }
 };
 
-TEST(LoggingInserter, RunFilteringStopsWhereTheCharacterRuleStops) {
+TEST(LoggingInserterTest, RunFilteringStopsWhereTheCharacterRuleStops) {
     const std::string text = "ab\ncd\n\nef";
     const std::size_t lineStart = threadIdText().size() + 3; // id, blank, indentation
     for (std::size_t capacity = 0; capacity <= text.size() + 4 * lineStart; ++capacity) {
@@ -180,6 +182,7 @@ TEST(LoggingInserter, RunFilteringStopsWhereTheCharacterRuleStops) {
 }
 
 struct DateTimeCase {
+    const char* name;
     int year, month, day, hour, minute, second;
     const char* expected;
 };
@@ -189,11 +192,11 @@ void PrintTo(const DateTimeCase& c, std::ostream* os) {
 }
 
 const DateTimeCase kDateTimeCases[] = {
-    {2024, 3, 7, 9, 5, 9, "2024/03/07 09:05:09"},
-    {1999, 12, 31, 23, 59, 59, "1999/12/31 23:59:59"},
-    {2001, 1, 1, 0, 0, 0, "2001/01/01 00:00:00"},
-    {987, 10, 10, 10, 10, 10, "987/10/10 10:10:10"},
-    {12345, 6, 5, 4, 3, 2, "12345/06/05 04:03:02"},
+    {"SingleDigitFields", 2024, 3, 7, 9, 5, 9, "2024/03/07 09:05:09"},
+    {"LastSecondOfAYear", 1999, 12, 31, 23, 59, 59, "1999/12/31 23:59:59"},
+    {"Midnight", 2001, 1, 1, 0, 0, 0, "2001/01/01 00:00:00"},
+    {"ThreeDigitYear", 987, 10, 10, 10, 10, 10, "987/10/10 10:10:10"},
+    {"FiveDigitYear", 12345, 6, 5, 4, 3, 2, "12345/06/05 04:03:02"},
 };
 
 class DateTimeTextTest : public ::testing::TestWithParam<DateTimeCase> {};
@@ -213,7 +216,8 @@ TEST_P(DateTimeTextTest, FormatsYearSlashMonthSlashDayAndTime) {
     EXPECT_EQ(text[length], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, DateTimeTextTest, ::testing::ValuesIn(kDateTimeCases));
+INSTANTIATE_TEST_SUITE_P(Fields, DateTimeTextTest, ::testing::ValuesIn(kDateTimeCases),
+                         vor::test::caseName);
 
 /// The local time texts of every second from `from` to `to`.
 std::set<std::string> localTimesBetween(std::time_t from, std::time_t to) {
@@ -225,7 +229,7 @@ std::set<std::string> localTimesBetween(std::time_t from, std::time_t to) {
     return texts;
 }
 
-TEST(LoggingInserter, DateTimeIsTheCurrentLocalTimeAndFollowsTheClock) {
+TEST(LoggingInserterTest, DateTimeIsTheCurrentLocalTimeAndFollowsTheClock) {
     LoggingInserter inserter;
     inserter.setPrefixItems(LoggingInserter::PREFIX_DATETIME);
     const auto stampNow = [&] {
@@ -244,7 +248,7 @@ TEST(LoggingInserter, DateTimeIsTheCurrentLocalTimeAndFollowsTheClock) {
     stampNow();
 }
 
-TEST(FilteringOStream, FiltersTextNumbersAndSingleCharactersIntoTheTarget) {
+TEST(FilteringOStreamTest, FiltersTextNumbersAndSingleCharactersIntoTheTarget) {
     std::ostringstream target;
     FilteringOStream<LoggingInserter> filter(target);
     filter.inserter().setIndent(2);
@@ -253,7 +257,7 @@ TEST(FilteringOStream, FiltersTextNumbersAndSingleCharactersIntoTheTarget) {
     EXPECT_EQ(target.str(), "  ab\n  42\n  cd");
 }
 
-TEST(FilteringOStream, KeepsTheTargetBufferItWasBuiltOver) {
+TEST(FilteringOStreamTest, KeepsTheTargetBufferItWasBuiltOver) {
     std::stringbuf original;
     std::stringbuf other;
     std::ostream target(&original);
@@ -264,7 +268,7 @@ TEST(FilteringOStream, KeepsTheTargetBufferItWasBuiltOver) {
     EXPECT_EQ(other.str(), "");
 }
 
-TEST(FilteringOutputStreambuf, WithoutDestinationRefusesEverything) {
+TEST(FilteringOutputStreambufTest, WithoutDestinationRefusesEverything) {
     FilteringOutputStreambuf<LoggingInserter> buffer(nullptr);
     std::ostream single(&buffer);
     single.put('a');

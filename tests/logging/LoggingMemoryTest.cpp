@@ -4,8 +4,10 @@
 #include "LoggingTestSupport.h"
 
 #include "CountingHooks.h"
+#include "Environment.h"
 
 #include <vor/core/CoreLibrary.h>
+#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
@@ -14,8 +16,11 @@
 
 #include <vor/core/ThreadID.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 #include <thread>
+#include <vector>
 
 using VOR::Core::Library;
 using VOR::Logging::FunctionLogger;
@@ -86,6 +91,55 @@ TEST_F(LoggingMemoryTest, ACycleTagsItsObjectsAndGivesBackAllItsMemory) {
     }
     Library::terminate();
     EXPECT_NE(vor::test::readLog("shared.log").find("Exit  Memory::cycle"), std::string::npos);
+}
+
+// Many start and stop cycles with file logging: every cycle hands back all the memory it took,
+// and each start reads the configuration afresh and empties the file.
+TEST_F(LoggingMemoryTest, ManyCyclesWithFileLoggingGiveBackAllTheirMemory) {
+    constexpr int kCycles = 1000;
+    const std::string first = channelName("_A");
+    const std::string second = channelName("_B");
+    setVariable(first + "_LOG", "cycles.log");
+    setVariable(first + "_PREFIX", "threadid");
+    setVariable(first + "_LEVEL", "0");
+    setVariable(second + "_LOG", "cycles.log");
+    const LogManager::LogIndex channels[] = {{0, first.c_str()}, {9, second.c_str()}};
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        vor::test::setEnv(first + "_LEVEL", std::to_string(cycle % 2));
+        Library::initialize();
+        for (const LogManager::LogIndex& index : channels) {
+            FunctionLogger traced("Cycle", "run", index);
+            FunctionLogger leveled("Cycle", "odd", 1, index); // the first channel's odd cycles
+            LogStream& stream = LogManager::instance().getLogStream(index);
+            LogStreamLocker locker(&stream);
+            stream.ostr() << "cycle " << cycle << '\n';
+        }
+        VOR::Tracing::trace("cycle");
+        Library::terminate();
+        ASSERT_EQ(memoryCounts().outstanding(), outstanding_) << "after cycle " << cycle;
+    }
+    const VOR::String id = VOR::ThreadID().asString();
+    const std::string tid(id.data(), id.size());
+    const std::string last = std::to_string(kCycles - 1);
+    EXPECT_EQ(vor::test::readLog("cycles.log"),
+              tid + " Enter Cycle::run\n" + tid + "   Enter Cycle::odd\n" + tid + "     cycle " +
+                  last + "\n" + tid + "   Exit  Cycle::odd\n" + tid + " Exit  Cycle::run\n" + tid +
+                  " Enter Cycle::run\n" + tid + "   cycle " + last + "\n" + tid +
+                  " Exit  Cycle::run\n");
+}
+
+TEST_F(LoggingMemoryTest, StopReleasesTheTraceManagerBeforeTheLogManager) {
+    Library::initialize();
+    const void* logManager = &LogManager::instance();
+    const void* traceManager = TraceManager::instance();
+    vor::test::RecordedReleases releases;
+    Library::terminate();
+    const std::vector<const void*> blocks = releases.blocks();
+    const auto position = [&](const void* block) {
+        return std::find(blocks.begin(), blocks.end(), block) - blocks.begin();
+    };
+    ASSERT_LT(position(logManager), std::ptrdiff_t(blocks.size()));
+    EXPECT_LT(position(traceManager), position(logManager));
 }
 
 TEST_F(LoggingMemoryTest, FailedStartLeavesTheLibraryStoppedAtEveryAllocation) {

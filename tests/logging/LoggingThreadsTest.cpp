@@ -17,54 +17,69 @@ using VOR::Logging::LogStreamLocker;
 
 namespace {
 
-constexpr int kThreads = 6;
-constexpr int kRounds = 150;
+constexpr int kThreads = 8;
+constexpr int kRounds = 200;
 
-/// One round of a worker: a traced call with a nested traced call, and a locked line at each
-/// depth, the inner one written in several pieces.
-void workerRound(const LogManager::LogIndex& index, int worker, int round) {
-    FunctionLogger outer("Worker", "round", index);
-    LogManager& manager = LogManager::instance();
-    {
-        LogStream& stream = manager.getLogStream(index);
-        LogStreamLocker locker(&stream);
-        stream.ostr() << "worker " << worker << " round " << round << '\n';
-    }
-    FunctionLogger inner("Worker", "nested", 1, index);
-    LogStream& stream = manager.getLogStream(index);
-    LogStreamLocker locker(&stream);
-    stream.ostr() << "worker " << worker;
-    stream.ostr() << " nested ";
-    stream.ostr() << round << '\n';
+/// How deep a round nests its traced calls.
+int depthOf(int round) {
+    return 1 + round % 4;
 }
 
-/// Checks one thread's lines: balanced enter and exit lines, indentation that follows the
-/// nesting, and every round's two lines in order.
+/// A traced function (level 1, written) that writes one line in pieces and calls itself until
+/// `depth` reaches 1. The level-2 trace inside is above the channel's level: it writes nothing
+/// and moves nothing.
+void nested(const LogManager::LogIndex& index, int worker, int round, int depth) {
+    FunctionLogger traced("Worker", "nested", 1, index);
+    FunctionLogger hidden("Worker", "hidden", 2, index);
+    {
+        LogStream& stream = LogManager::instance().getLogStream(index);
+        LogStreamLocker locker(&stream);
+        stream.ostr() << "worker " << worker;
+        stream.ostr() << " round " << round;
+        stream.ostr() << " depth " << depth << '\n';
+    }
+    if (depth > 1)
+        nested(index, worker, round, depth - 1);
+}
+
+void workerRound(const LogManager::LogIndex& index, int worker, int round) {
+    FunctionLogger outer("Worker", "round", index);
+    nested(index, worker, round, depthOf(round));
+}
+
+/// Checks one thread's lines: every enter line closed by its exit line, indentation of exactly
+/// two blanks per open traced call, and every round's lines whole and in order.
 void checkThread(const std::vector<std::pair<int, std::string>>& lines) {
-    ASSERT_EQ(lines.size(), std::size_t(kRounds) * 6);
-    const std::regex workerLine(R"(worker (\d+) (round|nested) (\d+))");
+    const std::regex workerLine(R"(worker (\d+) round (\d+) depth (\d+))");
     std::vector<std::string> open;
     int worker = -1;
     int round = 0;
+    int depth = 0; // the depth of the next worker line of the round
     for (const auto& [indent, text] : lines) {
         std::smatch match;
         if (text.rfind("Enter ", 0) == 0) {
             EXPECT_EQ(indent, 2 * int(open.size())) << text;
             open.push_back(text.substr(6));
+            if (open.back() == "Worker::round")
+                depth = depthOf(round);
         } else if (text.rfind("Exit  ", 0) == 0) {
             ASSERT_FALSE(open.empty()) << text;
             EXPECT_EQ(open.back(), text.substr(6));
             open.pop_back();
             EXPECT_EQ(indent, 2 * int(open.size())) << text;
+            if (text == "Exit  Worker::round") {
+                EXPECT_EQ(depth, 0) << "round " << round << " ended early";
+                ++round;
+            }
         } else if (std::regex_match(text, match, workerLine)) {
             if (worker < 0)
                 worker = std::stoi(match[1]);
             EXPECT_EQ(std::stoi(match[1]), worker) << "a line of another thread's worker";
-            const bool nested = match[2] == "nested";
-            EXPECT_EQ(indent, nested ? 4 : 2) << text;
-            EXPECT_EQ(std::stoi(match[3]), round) << text;
-            if (nested)
-                ++round;
+            EXPECT_EQ(std::stoi(match[2]), round) << text;
+            EXPECT_EQ(std::stoi(match[3]), depth) << text;
+            EXPECT_EQ(indent, 2 * int(open.size())) << text;
+            EXPECT_FALSE(open.empty() || open.back() != "Worker::nested") << text;
+            --depth;
         } else {
             ADD_FAILURE() << "broken line: " << text;
         }
@@ -75,6 +90,8 @@ void checkThread(const std::vector<std::pair<int, std::string>>& lines) {
 
 using LoggingThreadsTest = vor::test::LoggingTest;
 
+// A stress test sized for CI: threads writing nested traced calls through two channels that
+// share one file; every line is checked.
 TEST_F(LoggingThreadsTest, ThreadsSharingOneFileKeepLinesWholeAndNestingTheirOwn) {
     // Two channels naming one file: the threads also race on the channels' first use.
     const std::string first = channelName("_A");
@@ -100,9 +117,12 @@ TEST_F(LoggingThreadsTest, ThreadsSharingOneFileKeepLinesWholeAndNestingTheirOwn
     }
     LogManager::terminate();
 
+    const std::string log = vor::test::readLog("threads.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n') << "the last line is cut";
     const std::regex line(R"((\d+) \d+/\d\d/\d\d \d\d:\d\d:\d\d ( *)(.*))");
     std::map<std::string, std::vector<std::pair<int, std::string>>> byThread;
-    for (const std::string& text : vor::test::splitLines(vor::test::readLog("threads.log"))) {
+    for (const std::string& text : vor::test::splitLines(log)) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(text, match, line)) << "broken line: " << text;
         byThread[match[1]].emplace_back(int(match[2].length()), match[3]);

@@ -1,5 +1,6 @@
 #include <vor/core/math/Half.h>
 
+#include "CaseName.h"
 #include "FloatBits.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,7 @@ TEST(HalfTest, RandomFloatsConvertAsTheReferenceDoes) {
 }
 
 struct ConversionCase {
+    const char* name;
     std::uint32_t floatBits;
     std::uint16_t halfBits;
 };
@@ -157,30 +159,33 @@ TEST_P(HalfConversionTest, ConvertsFloat) {
 }
 
 const ConversionCase kConversions[] = {
-    {bitsOf(1.0f), 0x3c00},
-    {bitsOf(-2.0f), 0xc000},
-    {bitsOf(65504.0f), 0x7bff},
-    {bitsOf(65519.0f), 0x7bff},
-    {bitsOf(65520.0f), 0x7c00},
-    {bitsOf(-65520.0f), 0xfc00},
-    {bitsOf(1.00048828125f), 0x3c01}, // 1 + 2^-11: halfway, away from zero
-    {bitsOf(-1.00048828125f), 0xbc01},
-    {bitsOf(1.5f * 0x1p-24f), 0x0002},
-    {bitsOf(2.5f * 0x1p-24f), 0x0003},
-    {bitsOf(-0.0f), 0x0000},
-    {bitsOf(0x1p-25f), 0x0001},
-    {bitsOf(0x1p-26f), 0x0000},
-    {bitsOf(-0x1p-26f), 0x0000},
-    {bitsOf(0x1.ffcp-15f), 0x0400}, // the largest subnormal's upper midpoint carries
-    {bitsOf(0.1f), 0x2e66},
-    {0x7fc00000u, 0x7e00},
-    {0xffc00000u, 0xfe00},
-    {0x7f800001u, 0x7c01}, // payload only in the dropped bits: still a NaN
-    {0x7f802000u, 0x7c01},
-    {0x7f800000u, 0x7c00},
-    {0xff800000u, 0xfc00},
+    {"One", bitsOf(1.0f), 0x3c00},
+    {"MinusTwo", bitsOf(-2.0f), 0xc000},
+    {"Largest", bitsOf(65504.0f), 0x7bff},
+    {"RoundsDownToLargest", bitsOf(65519.0f), 0x7bff},
+    {"RoundsUpToInfinity", bitsOf(65520.0f), 0x7c00},
+    {"RoundsDownToMinusInfinity", bitsOf(-65520.0f), 0xfc00},
+    {"HalfwayAwayFromZero", bitsOf(1.00048828125f), 0x3c01}, // 1 + 2^-11: halfway, away from zero
+    {"NegativeHalfwayAwayFromZero", bitsOf(-1.00048828125f), 0xbc01},
+    {"SubnormalHalfwayUp", bitsOf(1.5f * 0x1p-24f), 0x0002},
+    {"SubnormalHalfwayAway", bitsOf(2.5f * 0x1p-24f), 0x0003},
+    {"MinusZeroIsZero", bitsOf(-0.0f), 0x0000},
+    {"HalfTheSmallestSubnormal", bitsOf(0x1p-25f), 0x0001},
+    {"QuarterOfTheSmallestSubnormal", bitsOf(0x1p-26f), 0x0000},
+    {"MinusQuarterOfTheSmallestSubnormal", bitsOf(-0x1p-26f), 0x0000},
+    {"LargestSubnormalMidpointCarries", bitsOf(0x1.ffcp-15f),
+     0x0400}, // the largest subnormal's upper midpoint carries
+    {"OneTenth", bitsOf(0.1f), 0x2e66},
+    {"QuietNaN", 0x7fc00000u, 0x7e00},
+    {"NegativeQuietNaN", 0xffc00000u, 0xfe00},
+    {"PayloadOnlyInDroppedBits", 0x7f800001u,
+     0x7c01}, // payload only in the dropped bits: still a NaN
+    {"PayloadInKeptBits", 0x7f802000u, 0x7c01},
+    {"Infinity", 0x7f800000u, 0x7c00},
+    {"MinusInfinity", 0xff800000u, 0xfc00},
 };
-INSTANTIATE_TEST_SUITE_P(HalfTest, HalfConversionTest, ::testing::ValuesIn(kConversions));
+INSTANTIATE_TEST_SUITE_P(HalfTest, HalfConversionTest, ::testing::ValuesIn(kConversions),
+                         vor::test::caseName);
 
 TEST(HalfTest, OverflowRaisesTheOverflowCondition) {
     for (float f : {65520.0f, -1e6f, 3e38f}) {
@@ -206,6 +211,7 @@ TEST(HalfTest, RoundKeepsTheRequestedSignificandBits) {
 }
 
 struct RoundCase {
+    const char* name;
     std::uint16_t bits;
     unsigned n;
     std::uint16_t expected;
@@ -218,13 +224,22 @@ TEST_P(HalfRoundTest, Rounds) {
 }
 
 const RoundCase kRounds[] = {
-    {0x3c01, 9, 0x3c02}, {0x3e00, 0, 0x4000}, {0xbe00, 0, 0xc000},  {0x7bff, 0, 0x7800},
-    {0x7c01, 5, 0x7c00}, {0x7fff, 0, 0x7c00}, {0x3c01, 10, 0x3c01}, {0x3c01, 99, 0x3c01},
-    {0x8000, 3, 0x8000}, {0x03ff, 0, 0x0400},
+    {"HalfwayAwayFromZero", 0x3c01, 9, 0x3c02},
+    {"OneAndAHalfToTwo", 0x3e00, 0, 0x4000},
+    {"MinusOneAndAHalf", 0xbe00, 0, 0xc000},
+    {"LargestStaysFinite", 0x7bff, 0, 0x7800},
+    {"NaNWithDroppedPayload", 0x7c01, 5, 0x7c00},
+    {"QuietNaNToNoBits", 0x7fff, 0, 0x7c00},
+    {"AllTenBitsKept", 0x3c01, 10, 0x3c01},
+    {"MoreThanTenBits", 0x3c01, 99, 0x3c01},
+    {"MinusZero", 0x8000, 3, 0x8000},
+    {"LargestSubnormalCarries", 0x03ff, 0, 0x0400},
 };
-INSTANTIATE_TEST_SUITE_P(HalfTest, HalfRoundTest, ::testing::ValuesIn(kRounds));
+INSTANTIATE_TEST_SUITE_P(HalfTest, HalfRoundTest, ::testing::ValuesIn(kRounds),
+                         vor::test::caseName);
 
 struct ClassCase {
+    const char* name;
     std::uint16_t bits;
     bool finite, normalized, denormalized, zero, nan, infinity, negative;
 };
@@ -244,20 +259,21 @@ TEST_P(HalfClassTest, TellsTheClassOfValue) {
 }
 
 const ClassCase kClasses[] = {
-    //        fin    norm   denorm zero   nan    inf    neg
-    {0x0000, true, false, false, true, false, false, false},
-    {0x8000, true, false, false, true, false, false, true},
-    {0x0001, true, false, true, false, false, false, false},
-    {0x03ff, true, false, true, false, false, false, false},
-    {0x0400, true, true, false, false, false, false, false},
-    {0x7bff, true, true, false, false, false, false, false},
-    {0xbc00, true, true, false, false, false, false, true},
-    {0x7c00, false, false, false, false, false, true, false},
-    {0xfc00, false, false, false, false, false, true, true},
-    {0x7c01, false, false, false, false, true, false, false},
-    {0xffff, false, false, false, false, true, false, true},
+    //                      fin    norm   denorm zero   nan    inf    neg
+    {"Zero", 0x0000, true, false, false, true, false, false, false},
+    {"MinusZero", 0x8000, true, false, false, true, false, false, true},
+    {"SmallestSubnormal", 0x0001, true, false, true, false, false, false, false},
+    {"LargestSubnormal", 0x03ff, true, false, true, false, false, false, false},
+    {"SmallestNormal", 0x0400, true, true, false, false, false, false, false},
+    {"LargestNormal", 0x7bff, true, true, false, false, false, false, false},
+    {"MinusOne", 0xbc00, true, true, false, false, false, false, true},
+    {"Infinity", 0x7c00, false, false, false, false, false, true, false},
+    {"MinusInfinity", 0xfc00, false, false, false, false, false, true, true},
+    {"SmallestNaN", 0x7c01, false, false, false, false, true, false, false},
+    {"NegativeQuietNaN", 0xffff, false, false, false, false, true, false, true},
 };
-INSTANTIATE_TEST_SUITE_P(HalfTest, HalfClassTest, ::testing::ValuesIn(kClasses));
+INSTANTIATE_TEST_SUITE_P(HalfTest, HalfClassTest, ::testing::ValuesIn(kClasses),
+                         vor::test::caseName);
 
 TEST(HalfTest, SpecialValuesAndNegation) {
     EXPECT_EQ(half::posInf().bits(), 0x7c00);
@@ -283,23 +299,24 @@ class HalfArithmeticTest : public ::testing::TestWithParam<ArithmeticCase> {};
 TEST_P(HalfArithmeticTest, ComputesInFloatAndConvertsBack) {
     half h = fromBits(GetParam().start);
     GetParam().apply(h);
-    EXPECT_EQ(h.bits(), GetParam().expected) << GetParam().name;
+    EXPECT_EQ(h.bits(), GetParam().expected);
 }
 
 const ArithmeticCase kArithmetic[] = {
-    {"1.5 += half 0.25", [](half& h) { h += half(0.25f); }, 0x3e00, 0x3f00},
-    {"1.5 += 0.25f", [](half& h) { h += 0.25f; }, 0x3e00, 0x3f00},
-    {"1 -= half 1", [](half& h) { h -= half(1.0f); }, 0x3c00, 0x0000},
-    {"-1 *= 0f", [](half& h) { h *= 0.0f; }, 0xbc00, 0x0000}, // the float -0 becomes +0
-    {"1 *= -0f", [](half& h) { h *= -0.0f; }, 0x3c00, 0x0000},
-    {"3 *= half -2", [](half& h) { h *= half(-2.0f); }, 0x4200, 0xc600},
-    {"1 /= 0f", [](half& h) { h /= 0.0f; }, 0x3c00, 0x7c00},
-    {"-1 /= half 0", [](half& h) { h /= half(0.0f); }, 0xbc00, 0xfc00},
-    {"1 /= half 3", [](half& h) { h /= half(3.0f); }, 0x3c00, 0x3555},
-    {"65504 += 16f", [](half& h) { h += 16.0f; }, 0x7bff, 0x7c00},
-    {"1 += 2^-11", [](half& h) { h += 0x1p-11f; }, 0x3c00, 0x3c01}, // exact sum, halfway up
+    {"AddHalf", [](half& h) { h += half(0.25f); }, 0x3e00, 0x3f00},
+    {"AddFloat", [](half& h) { h += 0.25f; }, 0x3e00, 0x3f00},
+    {"SubtractToZero", [](half& h) { h -= half(1.0f); }, 0x3c00, 0x0000},
+    {"MinusOneTimesZero", [](half& h) { h *= 0.0f; }, 0xbc00, 0x0000}, // the float -0 becomes +0
+    {"OneTimesMinusZero", [](half& h) { h *= -0.0f; }, 0x3c00, 0x0000},
+    {"TimesMinusTwo", [](half& h) { h *= half(-2.0f); }, 0x4200, 0xc600},
+    {"DivideByZero", [](half& h) { h /= 0.0f; }, 0x3c00, 0x7c00},
+    {"MinusOneDivideByHalfZero", [](half& h) { h /= half(0.0f); }, 0xbc00, 0xfc00},
+    {"DivideByThree", [](half& h) { h /= half(3.0f); }, 0x3c00, 0x3555},
+    {"SumOverflows", [](half& h) { h += 16.0f; }, 0x7bff, 0x7c00},
+    {"ExactSumHalfwayUp", [](half& h) { h += 0x1p-11f; }, 0x3c00, 0x3c01}, // exact sum, halfway up
 };
-INSTANTIATE_TEST_SUITE_P(HalfTest, HalfArithmeticTest, ::testing::ValuesIn(kArithmetic));
+INSTANTIATE_TEST_SUITE_P(HalfTest, HalfArithmeticTest, ::testing::ValuesIn(kArithmetic),
+                         vor::test::caseName);
 
 TEST(HalfTest, WritesItsFloatValue) {
     std::ostringstream os;
@@ -308,6 +325,7 @@ TEST(HalfTest, WritesItsFloatValue) {
 }
 
 struct ReadCase {
+    const char* name;
     std::string text;
     std::uint16_t expected;
     bool fails;
@@ -324,12 +342,16 @@ TEST_P(HalfReadTest, ReadsAFloatAndConvertsIt) {
 }
 
 const ReadCase kReads[] = {
-    {"2.5", 0x4100, false},  {"  -0.1 rest", 0xae66, false}, {"-0", 0x0000, false},
-    {"1e10", 0x7c00, false}, {"abc", 0x0000, true}, // a failed extraction leaves 0
-    {"1e40", 0x7c00, true}, // out of range: the largest float, which is infinite as a half
-    {"", 0x0000, true},     // nothing to read at all
+    {"TwoAndAHalf", "2.5", 0x4100, false},
+    {"LeadingBlanksAndRest", "  -0.1 rest", 0xae66, false},
+    {"MinusZero", "-0", 0x0000, false},
+    {"HugeIsInfinity", "1e10", 0x7c00, false},
+    {"WordFails", "abc", 0x0000, true},         // a failed extraction leaves 0
+    {"BeyondFloatFails", "1e40", 0x7c00, true}, // out of range: the largest float, which is
+                                                // infinite as a half
+    {"EmptyFails", "", 0x0000, true},           // nothing to read at all
 };
-INSTANTIATE_TEST_SUITE_P(HalfTest, HalfReadTest, ::testing::ValuesIn(kReads));
+INSTANTIATE_TEST_SUITE_P(HalfTest, HalfReadTest, ::testing::ValuesIn(kReads), vor::test::caseName);
 
 TEST(HalfTest, ReadingFromAFailedStreamGivesZero) {
     std::istringstream is("1.5");

@@ -1,5 +1,6 @@
 #include <vor/core/math/SmallVector.h>
 
+#include "CaseName.h"
 #include "FloatBits.h"
 #include "Offers.h"
 
@@ -19,8 +20,8 @@ using namespace VOR;
 using vor::test::identicalElements;
 using vor::test::Offers;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+using vor::test::kInf;
+using vor::test::kNaN;
 constexpr std::size_t kSizeMax = std::numeric_limits<std::size_t>::max();
 constexpr int kIntMax = std::numeric_limits<int>::max();
 constexpr int kIntMin = std::numeric_limits<int>::min();
@@ -137,6 +138,7 @@ TEST(SmallVectorTest, DimensionIsLibraryData) {
 }
 
 struct FloatComparisonCase {
+    const char* name;
     float2 a;
     float2 b;
     bool equal;
@@ -153,16 +155,25 @@ TEST_P(FloatComparisonTest, ComparesExactlyAndLexicographically) {
 }
 
 const FloatComparisonCase kFloatComparisons[] = {
-    {{1, 2}, {1, 2}, true, false},          {{0.0f, 1}, {-0.0f, 1}, true, false},
-    {{kNaN, 1}, {kNaN, 1}, false, false},   {{1, kNaN}, {1, kNaN}, false, false},
-    {{1, 5}, {2, 0}, false, true},          {{2, 0}, {1, 5}, false, false},
-    {{1, 2}, {1, 3}, false, true},          {{1, 3}, {1, 2}, false, false},
-    {{kNaN, 1}, {kNaN, 2}, false, true}, // the unordered pair passes the decision on
-    {{kNaN, 2}, {0, 1}, false, false},      {{-kInf, 9}, {kInf, 0}, false, true},
-    {{1, 1}, {1, 1.0000001f}, false, true},
+    {"Equal", {1, 2}, {1, 2}, true, false},
+    {"SignedZerosEqual", {0.0f, 1}, {-0.0f, 1}, true, false},
+    {"NaNFirstUnequal", {kNaN, 1}, {kNaN, 1}, false, false},
+    {"NaNSecondUnequal", {1, kNaN}, {1, kNaN}, false, false},
+    {"FirstDecidesLess", {1, 5}, {2, 0}, false, true},
+    {"FirstDecidesGreater", {2, 0}, {1, 5}, false, false},
+    {"SecondDecidesLess", {1, 2}, {1, 3}, false, true},
+    {"SecondDecidesGreater", {1, 3}, {1, 2}, false, false},
+    {"UnorderedFirstPassesOn",
+     {kNaN, 1},
+     {kNaN, 2},
+     false,
+     true}, // the unordered pair passes the decision on
+    {"NaNFirstNotLess", {kNaN, 2}, {0, 1}, false, false},
+    {"Infinities", {-kInf, 9}, {kInf, 0}, false, true},
+    {"OneUlpApart", {1, 1}, {1, 1.0000001f}, false, true},
 };
 INSTANTIATE_TEST_SUITE_P(SmallVectorTest, FloatComparisonTest,
-                         ::testing::ValuesIn(kFloatComparisons));
+                         ::testing::ValuesIn(kFloatComparisons), vor::test::caseName);
 
 TEST(SmallVectorTest, NaNVectorIsUnequalToItself) {
     const float2 v(kNaN, 0);
@@ -193,47 +204,40 @@ class IntArithmeticTest : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(IntArithmeticTest, WrapsAndTruncates) {
     const IntCase& c = GetParam();
-    EXPECT_EQ(c.op(c.a, c.b), c.expected) << c.name;
+    EXPECT_EQ(c.op(c.a, c.b), c.expected);
 }
 
 const IntCase kIntCases[] = {
-    {"add", [](int2 a, int2 b) { return a + b; }, {1, -2}, {3, 5}, {4, 3}},
-    {"add wraps",
+    {"Add", [](int2 a, int2 b) { return a + b; }, {1, -2}, {3, 5}, {4, 3}},
+    {"AddWraps",
      [](int2 a, int2 b) { return a + b; },
      {kIntMax, kIntMin},
      {1, -1},
      {kIntMin, kIntMax}},
-    {"subtract", [](int2 a, int2 b) { return a - b; }, {1, -2}, {3, 5}, {-2, -7}},
-    {"subtract wraps",
+    {"Subtract", [](int2 a, int2 b) { return a - b; }, {1, -2}, {3, 5}, {-2, -7}},
+    {"SubtractWraps",
      [](int2 a, int2 b) { return a - b; },
      {kIntMin, kIntMax},
      {1, -1},
      {kIntMax, kIntMin}},
-    {"multiply", [](int2 a, int2 b) { return a * b; }, {-3, 4}, {5, -6}, {-15, -24}},
-    {"multiply wraps", [](int2 a, int2 b) { return a * b; }, {65536, kIntMax}, {65536, 2}, {0, -2}},
-    {"divide truncates", [](int2 a, int2 b) { return a / b; }, {7, -7}, {2, 2}, {3, -3}},
-    {"divide by negative", [](int2 a, int2 b) { return a / b; }, {7, -7}, {-2, -2}, {-3, 3}},
-    {"remainder", [](int2 a, int2 b) { return a % b; }, {7, -7}, {2, 2}, {1, -1}},
-    {"remainder sign of dividend",
-     [](int2 a, int2 b) { return a % b; },
-     {7, -7},
-     {-2, -2},
-     {1, -1}},
-    {"compound add", [](int2 a, int2 b) { return a += b; }, {kIntMax, 0}, {kIntMax, 0}, {-2, 0}},
-    {"compound subtract",
-     [](int2 a, int2 b) { return a -= b; },
-     {kIntMin, 5},
-     {kIntMax, 5},
-     {1, 0}},
-    {"compound multiply",
+    {"Multiply", [](int2 a, int2 b) { return a * b; }, {-3, 4}, {5, -6}, {-15, -24}},
+    {"MultiplyWraps", [](int2 a, int2 b) { return a * b; }, {65536, kIntMax}, {65536, 2}, {0, -2}},
+    {"DivideTruncates", [](int2 a, int2 b) { return a / b; }, {7, -7}, {2, 2}, {3, -3}},
+    {"DivideByNegative", [](int2 a, int2 b) { return a / b; }, {7, -7}, {-2, -2}, {-3, 3}},
+    {"Remainder", [](int2 a, int2 b) { return a % b; }, {7, -7}, {2, 2}, {1, -1}},
+    {"RemainderSignOfDividend", [](int2 a, int2 b) { return a % b; }, {7, -7}, {-2, -2}, {1, -1}},
+    {"CompoundAdd", [](int2 a, int2 b) { return a += b; }, {kIntMax, 0}, {kIntMax, 0}, {-2, 0}},
+    {"CompoundSubtract", [](int2 a, int2 b) { return a -= b; }, {kIntMin, 5}, {kIntMax, 5}, {1, 0}},
+    {"CompoundMultiply",
      [](int2 a, int2 b) { return a *= b; },
      {kIntMin, 3},
      {-1, 3},
      {kIntMin, 9}},
-    {"compound divide", [](int2 a, int2 b) { return a /= b; }, {-9, 9}, {4, -4}, {-2, -2}},
-    {"compound remainder", [](int2 a, int2 b) { return a %= b; }, {-9, 9}, {4, -4}, {-1, 1}},
+    {"CompoundDivide", [](int2 a, int2 b) { return a /= b; }, {-9, 9}, {4, -4}, {-2, -2}},
+    {"CompoundRemainder", [](int2 a, int2 b) { return a %= b; }, {-9, 9}, {4, -4}, {-1, 1}},
 };
-INSTANTIATE_TEST_SUITE_P(SmallVectorTest, IntArithmeticTest, ::testing::ValuesIn(kIntCases));
+INSTANTIATE_TEST_SUITE_P(SmallVectorTest, IntArithmeticTest, ::testing::ValuesIn(kIntCases),
+                         vor::test::caseName);
 
 struct SizeCase {
     const char* name;
@@ -247,31 +251,33 @@ class SizeArithmeticTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeArithmeticTest, WrapsModulo2To64) {
     const SizeCase& c = GetParam();
-    EXPECT_EQ(c.op(c.a, c.b), c.expected) << c.name;
+    EXPECT_EQ(c.op(c.a, c.b), c.expected);
 }
 
 const SizeCase kSizeCases[] = {
-    {"add wraps", [](size2 a, size2 b) { return a + b; }, {1, 2}, {kSizeMax, 0}, {0, 2}},
-    {"multiply wraps",
+    {"AddWraps", [](size2 a, size2 b) { return a + b; }, {1, 2}, {kSizeMax, 0}, {0, 2}},
+    {"MultiplyWraps",
      [](size2 a, size2 b) { return a * b; },
      {std::size_t(1) << 32, kSizeMax},
      {std::size_t(1) << 32, 2},
      {0, kSizeMax - 1}},
-    {"divide unsigned",
+    {"DivideUnsigned",
      [](size2 a, size2 b) { return a / b; },
      {kSizeMax, 7},
      {2, 2},
      {kSizeMax / 2, 3}},
-    {"remainder unsigned", [](size2 a, size2 b) { return a % b; }, {kSizeMax, 7}, {10, 2}, {5, 1}},
-    {"compound add", [](size2 a, size2 b) { return a += b; }, {kSizeMax, 1}, {2, 1}, {1, 2}},
+    {"RemainderUnsigned", [](size2 a, size2 b) { return a % b; }, {kSizeMax, 7}, {10, 2}, {5, 1}},
+    {"CompoundAdd", [](size2 a, size2 b) { return a += b; }, {kSizeMax, 1}, {2, 1}, {1, 2}},
 };
-INSTANTIATE_TEST_SUITE_P(SmallVectorTest, SizeArithmeticTest, ::testing::ValuesIn(kSizeCases));
+INSTANTIATE_TEST_SUITE_P(SmallVectorTest, SizeArithmeticTest, ::testing::ValuesIn(kSizeCases),
+                         vor::test::caseName);
 
 TEST(SmallVectorTest, CompoundOperationsReturnTheOperandAndMayAliasIt) {
     int3 a(3, -4, kIntMin);
     EXPECT_EQ(&(a *= a), &a);
     EXPECT_EQ(a, int3(9, 16, 0));
-    a -= a;
+    const int3& self = a;
+    a -= self;
     EXPECT_EQ(a, int3(0, 0, 0));
     float2 f(2, -8);
     EXPECT_EQ(&(f /= f), &f);
@@ -301,6 +307,7 @@ TEST(SmallVectorTest, DotSumsFromPositiveZeroInIndexOrder) {
 }
 
 struct NormalizeCase {
+    const char* name;
     float2 input;
     float2 expected;
 };
@@ -316,14 +323,15 @@ TEST_P(NormalizeTest, ScalesByTheReciprocalOfTheLength) {
 const float kFifth = 1.0f / 5.0f;
 const float kRecip205 = 1.0f / std::sqrt(205.0f);
 const NormalizeCase kNormalizeCases[] = {
-    {{0, 0}, {0, 0}},
-    {{-0.0f, 0}, {-0.0f, 0}},
-    {{1e-30f, -1e-30f}, {0, -0.0f}}, // the squared length underflows to zero
-    {{3, 4}, {3 * kFifth, 4 * kFifth}},
-    {{3, 14}, {3 * kRecip205, 14 * kRecip205}},
-    {{kInf, 0}, {kNaN, 0}},
+    {"Zero", {0, 0}, {0, 0}},
+    {"MinusZero", {-0.0f, 0}, {-0.0f, 0}},
+    {"UnderflowingLength", {1e-30f, -1e-30f}, {0, -0.0f}}, // the squared length underflows to zero
+    {"ThreeFour", {3, 4}, {3 * kFifth, 4 * kFifth}},
+    {"ThreeFourteen", {3, 14}, {3 * kRecip205, 14 * kRecip205}},
+    {"Infinite", {kInf, 0}, {kNaN, 0}},
 };
-INSTANTIATE_TEST_SUITE_P(SmallVectorTest, NormalizeTest, ::testing::ValuesIn(kNormalizeCases));
+INSTANTIATE_TEST_SUITE_P(SmallVectorTest, NormalizeTest, ::testing::ValuesIn(kNormalizeCases),
+                         vor::test::caseName);
 
 TEST(SmallVectorTest, NormalizeMultipliesRatherThanDivides) {
     // The (3, 14) case above tells the two apart.
@@ -337,6 +345,7 @@ TEST(SmallVectorTest, CrossProductIsRightHanded) {
 }
 
 struct MinMaxCase {
+    const char* name;
     float2 object;
     float2 other;
     float2 afterMin;
@@ -356,14 +365,16 @@ TEST_P(MinMaxTest, ReplacesOnlyOnStrictComparison) {
 }
 
 const MinMaxCase kMinMaxCases[] = {
-    {{1, 5}, {3, 2}, {1, 2}, {3, 5}},
-    {{1, kNaN}, {0, 0}, {0, kNaN}, {1, kNaN}},
-    {{1, 1}, {kNaN, 2}, {1, 1}, {1, 2}},
-    {{0.0f, -0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {0.0f, -0.0f}},
+    {"Ordinary", {1, 5}, {3, 2}, {1, 2}, {3, 5}},
+    {"NaNInTheObject", {1, kNaN}, {0, 0}, {0, kNaN}, {1, kNaN}},
+    {"NaNInTheOther", {1, 1}, {kNaN, 2}, {1, 1}, {1, 2}},
+    {"SignedZeros", {0.0f, -0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {0.0f, -0.0f}},
 };
-INSTANTIATE_TEST_SUITE_P(SmallVectorTest, MinMaxTest, ::testing::ValuesIn(kMinMaxCases));
+INSTANTIATE_TEST_SUITE_P(SmallVectorTest, MinMaxTest, ::testing::ValuesIn(kMinMaxCases),
+                         vor::test::caseName);
 
 struct TextCase {
+    const char* name;
     std::function<void(std::ostream&)> write;
     std::string expected;
 };
@@ -377,16 +388,21 @@ TEST_P(TextFormTest, UsesTheStreamsFormatting) {
 }
 
 const TextCase kTextCases[] = {
-    {[](std::ostream& os) { os << int3(1, -2, 3); }, "(1, -2, 3)"},
-    {[](std::ostream& os) { os << bool2(true, false); }, "(1, 0)"},
-    {[](std::ostream& os) { os << std::boolalpha << bool2(true, false); }, "(true, false)"},
-    {[](std::ostream& os) { os << float2(1.5f, -2); }, "(1.5, -2)"},
-    {[](std::ostream& os) { os << float3(0.1f, 1e10f, kNaN); }, "(0.1, 1e+10, nan)"},
-    {[](std::ostream& os) { os << std::setprecision(3) << float2(3.14159f, 2); }, "(3.14, 2)"},
-    {[](std::ostream& os) { os << std::setw(4) << float2(1, 2); }, "   (1, 2)"},
-    {[](std::ostream& os) { os << size2(kSizeMax, 0); }, "(18446744073709551615, 0)"},
-    {[](std::ostream& os) { os << std::hex << int4(255, 16, 0, 1); }, "(ff, 10, 0, 1)"},
+    {"Ints", [](std::ostream& os) { os << int3(1, -2, 3); }, "(1, -2, 3)"},
+    {"Bools", [](std::ostream& os) { os << bool2(true, false); }, "(1, 0)"},
+    {"BoolAlpha", [](std::ostream& os) { os << std::boolalpha << bool2(true, false); },
+     "(true, false)"},
+    {"Floats", [](std::ostream& os) { os << float2(1.5f, -2); }, "(1.5, -2)"},
+    {"NaNAndExponent", [](std::ostream& os) { os << float3(0.1f, 1e10f, kNaN); },
+     "(0.1, 1e+10, nan)"},
+    {"Precision", [](std::ostream& os) { os << std::setprecision(3) << float2(3.14159f, 2); },
+     "(3.14, 2)"},
+    {"Width", [](std::ostream& os) { os << std::setw(4) << float2(1, 2); }, "   (1, 2)"},
+    {"LargestSize", [](std::ostream& os) { os << size2(kSizeMax, 0); },
+     "(18446744073709551615, 0)"},
+    {"Hex", [](std::ostream& os) { os << std::hex << int4(255, 16, 0, 1); }, "(ff, 10, 0, 1)"},
 };
-INSTANTIATE_TEST_SUITE_P(SmallVectorTest, TextFormTest, ::testing::ValuesIn(kTextCases));
+INSTANTIATE_TEST_SUITE_P(SmallVectorTest, TextFormTest, ::testing::ValuesIn(kTextCases),
+                         vor::test::caseName);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <vor/core/math/SquareMatrix.h>
 
+#include "Builders.h"
 #include "FloatBits.h"
 #include "Offers.h"
 
@@ -16,26 +17,9 @@ using namespace VOR;
 using vor::test::identicalElements;
 using vor::test::Offers;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-float2x2 rows2(float a, float b, float c, float d) {
-    float2x2 m;
-    m(0, 0) = a;
-    m(0, 1) = b;
-    m(1, 0) = c;
-    m(1, 1) = d;
-    return m;
-}
-
-/// A 4x4 matrix whose elements are 1..16 in row-major order.
-float4x4 counting4x4() {
-    float4x4 m;
-    float next = 1;
-    for (float& e : m) {
-        e = next++;
-    }
-    return m;
-}
+using vor::test::countingMatrix;
+using vor::test::kNaN;
+using vor::test::matrix;
 
 static_assert(float2x2::rows == 2 && float3x3::columns == 3 && float4x4::size == 16);
 static_assert(sizeof(float3x3) == 9 * sizeof(float) && std::is_trivially_copyable_v<float4x4>);
@@ -115,43 +99,43 @@ TEST(SquareMatrixTest, ComparesElementsInRowMajorOrder) {
     EXPECT_TRUE(b < a);
     EXPECT_FALSE(a < a);
 
-    EXPECT_EQ(rows2(0.0f, 1, 1, 1), rows2(-0.0f, 1, 1, 1));
-    const float2x2 withNaN = rows2(1, kNaN, 1, 1);
+    EXPECT_EQ(matrix(0.0f, 1, 1, 1), matrix(-0.0f, 1, 1, 1));
+    const float2x2 withNaN = matrix(1, kNaN, 1, 1);
     EXPECT_FALSE(withNaN == withNaN);
     EXPECT_TRUE(withNaN != withNaN);
-    EXPECT_TRUE(rows2(1, kNaN, 1, 1) < rows2(1, kNaN, 2, 1));
+    EXPECT_TRUE(matrix(1, kNaN, 1, 1) < matrix(1, kNaN, 2, 1));
 }
 
 TEST(SquareMatrixTest, SumsDifferencesAndScalingWorkElementWise) {
-    const float2x2 a = rows2(1, 2, 3, 4);
-    const float2x2 b = rows2(0.5f, -2, 0, 8);
-    EXPECT_EQ(a + b, rows2(1.5f, 0, 3, 12));
-    EXPECT_EQ(a - b, rows2(0.5f, 4, 3, -4));
-    EXPECT_EQ(2.0f * a, rows2(2, 4, 6, 8));
+    const float2x2 a = matrix(1, 2, 3, 4);
+    const float2x2 b = matrix(0.5f, -2, 0, 8);
+    EXPECT_EQ(a + b, matrix(1.5f, 0, 3, 12));
+    EXPECT_EQ(a - b, matrix(0.5f, 4, 3, -4));
+    EXPECT_EQ(2.0f * a, matrix(2, 4, 6, 8));
     float2x2 c = a;
     EXPECT_EQ(&(c += b), &c);
     EXPECT_EQ(c, a + b);
     EXPECT_EQ(&(c -= b), &c);
     EXPECT_EQ(c, a);
     EXPECT_EQ(&(c *= -1.0f), &c);
-    EXPECT_EQ(c, rows2(-1, -2, -3, -4));
-    EXPECT_TRUE(identicalElements(0.0f * rows2(-1, 1, 0, kNaN), rows2(-0.0f, 0, 0, kNaN)));
+    EXPECT_EQ(c, matrix(-1, -2, -3, -4));
+    EXPECT_TRUE(identicalElements(0.0f * matrix(-1, 1, 0, kNaN), matrix(-0.0f, 0, 0, kNaN)));
 }
 
 TEST(SquareMatrixTest, MultipliesRowsByColumns) {
-    const float2x2 a = rows2(1, 2, 3, 4);
-    const float2x2 b = rows2(5, 6, 7, 8);
-    EXPECT_EQ(a * b, rows2(19, 22, 43, 50));
-    EXPECT_EQ(b * a, rows2(23, 34, 31, 46));
+    const float2x2 a = matrix(1, 2, 3, 4);
+    const float2x2 b = matrix(5, 6, 7, 8);
+    EXPECT_EQ(a * b, matrix(19, 22, 43, 50));
+    EXPECT_EQ(b * a, matrix(23, 34, 31, 46));
 
     float2x2 m = a;
     EXPECT_EQ(&(m *= b), &m);
-    EXPECT_EQ(m, rows2(19, 22, 43, 50));
+    EXPECT_EQ(m, matrix(19, 22, 43, 50));
     m = a;
     m *= m; // the product must not read elements it has already overwritten
-    EXPECT_EQ(m, rows2(7, 10, 15, 22));
+    EXPECT_EQ(m, matrix(7, 10, 15, 22));
 
-    const float4x4 counting = counting4x4();
+    const float4x4 counting = countingMatrix();
     float4x4 square = counting;
     square *= square;
     EXPECT_EQ(square, counting * counting);
@@ -162,11 +146,11 @@ TEST(SquareMatrixTest, MultipliesRowsByColumns) {
 }
 
 TEST(SquareMatrixTest, AppliesToColumnVectors) {
-    EXPECT_EQ(rows2(0, -1, 1, 0) * float2(1, 0), float2(0, 1));
-    EXPECT_EQ(counting4x4() * float4(1, 0, 0, 0), float4(1, 5, 9, 13));
+    EXPECT_EQ(matrix(0, -1, 1, 0) * float2(1, 0), float2(0, 1));
+    EXPECT_EQ(countingMatrix() * float4(1, 0, 0, 0), float4(1, 5, 9, 13));
     // In A * B applied to v, B acts first.
-    const float2x2 quarterTurn = rows2(0, -1, 1, 0);
-    const float2x2 stretchX = rows2(2, 0, 0, 1);
+    const float2x2 quarterTurn = matrix(0, -1, 1, 0);
+    const float2x2 stretchX = matrix(2, 0, 0, 1);
     EXPECT_EQ((quarterTurn * stretchX) * float2(1, 0), float2(0, 2));
     EXPECT_EQ((stretchX * quarterTurn) * float2(1, 0), float2(0, 1));
 }
@@ -186,7 +170,7 @@ TEST(SquareMatrixTest, ProductsSumFromPositiveZeroInColumnOrder) {
 
 TEST(SquareMatrixTest, TextFormListsRows) {
     std::ostringstream os;
-    os << float2x2() << '|' << float3x3() << '|' << std::setprecision(2) << rows2(1.23f, 0, 0, -3);
+    os << float2x2() << '|' << float3x3() << '|' << std::setprecision(2) << matrix(1.23f, 0, 0, -3);
     EXPECT_EQ(os.str(), "[ [1, 0], [0, 1] ]|[ [1, 0, 0], [0, 1, 0], [0, 0, 1] ]|"
                         "[ [1.2, 0], [0, -3] ]");
 }

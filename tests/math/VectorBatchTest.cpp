@@ -1,5 +1,7 @@
 #include <vor/core/math/VectorBatch.h>
 
+#include "Builders.h"
+#include "CaseName.h"
 #include "FloatBits.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +16,10 @@
 namespace {
 
 using namespace VOR;
+using vor::test::countingMatrix;
 using vor::test::identicalElements;
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using vor::test::kInf;
+using vor::test::kNaN;
 using Routine = void (*)(float4*, const float4*);
 
 /// Vectors on a 16-byte boundary, with a sentinel after the range a routine is given.
@@ -45,15 +48,6 @@ float4x4 translation() {
     m(2, 3) = 7;
     return m;
 }
-/// Elements 1..16 in row-major order.
-float4x4 counting() {
-    float4x4 m;
-    float next = 1;
-    for (float& e : m) {
-        e = next++;
-    }
-    return m;
-}
 /// The identity with a first row of ones: its first result sums all four components.
 float4x4 sumFirstRow() {
     float4x4 m;
@@ -74,10 +68,10 @@ void translateSSE(float4* f, const float4* l) {
     TransformSSE(translation(), f, l);
 }
 void transformCounting(float4* f, const float4* l) {
-    Transform(counting(), f, l);
+    Transform(countingMatrix(), f, l);
 }
 void transformCountingSSE(float4* f, const float4* l) {
-    TransformSSE(counting(), f, l);
+    TransformSSE(countingMatrix(), f, l);
 }
 void transformSum(float4* f, const float4* l) {
     Transform(sumFirstRow(), f, l);
@@ -87,14 +81,14 @@ void transformSumSSE(float4* f, const float4* l) {
 }
 
 struct BatchCase {
-    const char* routineName;
+    const char* name; // the routine, then what the input shows
     Routine routine;
     float4 input;
     float4 expected;
 };
 
 std::ostream& operator<<(std::ostream& os, const BatchCase& c) {
-    return os << c.routineName << " of " << c.input;
+    return os << c.name << " of " << c.input;
 }
 
 class BatchRoutineTest : public ::testing::TestWithParam<BatchCase> {};
@@ -112,73 +106,80 @@ TEST_P(BatchRoutineTest, RewritesEveryVectorOfTheRangeAndNothingElse) {
 const float kHalfRoot2 = 0.70710677f;
 const BatchCase kBatchCases[] = {
     // w takes part in the length.
-    {"Normalize", Normalize, {1, 0, 0, 1}, {kHalfRoot2, 0, 0, kHalfRoot2}},
-    {"NormalizeSSE", NormalizeSSE, {1, 0, 0, 1}, {kHalfRoot2, 0, 0, kHalfRoot2}},
-    {"Normalize", Normalize, {0, -0.0f, 0, 0}, {0, -0.0f, 0, 0}},
-    {"NormalizeSSE", NormalizeSSE, {0, -0.0f, 0, 0}, {0, -0.0f, 0, 0}},
+    {"Normalize_WTakesPart", Normalize, {1, 0, 0, 1}, {kHalfRoot2, 0, 0, kHalfRoot2}},
+    {"NormalizeSSE_WTakesPart", NormalizeSSE, {1, 0, 0, 1}, {kHalfRoot2, 0, 0, kHalfRoot2}},
+    {"Normalize_Zero", Normalize, {0, -0.0f, 0, 0}, {0, -0.0f, 0, 0}},
+    {"NormalizeSSE_Zero", NormalizeSSE, {0, -0.0f, 0, 0}, {0, -0.0f, 0, 0}},
     // Below a squared length of 2^-23 only the SSE form gives zero.
-    {"Normalize", Normalize, {1e-4f, 0, 0, 0}, {1, 0, 0, 0}},
-    {"NormalizeSSE", NormalizeSSE, {1e-4f, 0, 0, 0}, {0, 0, 0, 0}},
-    {"Normalize", Normalize, {3e-4f, 0, 0, 0}, {1, 0, 0, 0}},
-    {"NormalizeSSE", NormalizeSSE, {-3e-4f, 0, 0, 0}, {-0.0f, 0, 0, 0}},
-    {"Normalize", Normalize, {3.5e-4f, 0, 0, 0}, {1, 0, 0, 0}},
-    {"NormalizeSSE", NormalizeSSE, {3.5e-4f, 0, 0, 0}, {1, 0, 0, 0}},
-    {"NormalizeSSE", NormalizeSSE, {0, 0, 1e-3f, 0}, {0, 0, 1, 0}},
-    {"NormalizeSSE",
+    {"Normalize_TinyLength", Normalize, {1e-4f, 0, 0, 0}, {1, 0, 0, 0}},
+    {"NormalizeSSE_TinyLength", NormalizeSSE, {1e-4f, 0, 0, 0}, {0, 0, 0, 0}},
+    {"Normalize_SmallLength", Normalize, {3e-4f, 0, 0, 0}, {1, 0, 0, 0}},
+    {"NormalizeSSE_SmallNegativeLength", NormalizeSSE, {-3e-4f, 0, 0, 0}, {-0.0f, 0, 0, 0}},
+    {"Normalize_AboveTheThreshold", Normalize, {3.5e-4f, 0, 0, 0}, {1, 0, 0, 0}},
+    {"NormalizeSSE_AboveTheThreshold", NormalizeSSE, {3.5e-4f, 0, 0, 0}, {1, 0, 0, 0}},
+    {"NormalizeSSE_ZOnly", NormalizeSSE, {0, 0, 1e-3f, 0}, {0, 0, 1, 0}},
+    {"NormalizeSSE_AtTheThreshold",
      NormalizeSSE,
      {0x1p-12f, 0x1p-12f, 0, 0},
      {kHalfRoot2, kHalfRoot2, 0, 0}}, // s = 2^-23
     // A NaN squared length fails the threshold: the factor is 0, not NaN.
-    {"Normalize", Normalize, {1, 0, 0, kNaN}, {kNaN, kNaN, kNaN, kNaN}},
-    {"NormalizeSSE", NormalizeSSE, {1, 0, 0, kNaN}, {0, 0, 0, kNaN}},
+    {"Normalize_NaNLength", Normalize, {1, 0, 0, kNaN}, {kNaN, kNaN, kNaN, kNaN}},
+    {"NormalizeSSE_NaNLength", NormalizeSSE, {1, 0, 0, kNaN}, {0, 0, 0, kNaN}},
     // The squared length is summed in another order: ((x² + y²) + z²) + w² against
     // (x² + z²) + (y² + w²).
-    {"Normalize", Normalize, {0.1f, 0.1f, 2, 0}, {0x1.98947p-5f, 0x1.98947p-5f, 0x1.feb98cp-1f, 0}},
-    {"NormalizeSSE",
+    {"Normalize_SummationOrder",
+     Normalize,
+     {0.1f, 0.1f, 2, 0},
+     {0x1.98947p-5f, 0x1.98947p-5f, 0x1.feb98cp-1f, 0}},
+    {"NormalizeSSE_SummationOrder",
      NormalizeSSE,
      {0.1f, 0.1f, 2, 0},
      {0x1.98946ep-5f, 0x1.98946ep-5f, 0x1.feb988p-1f, 0}},
     // Here every other pairing, (x² + w²) + (y² + z²) and (x² + y²) + (z² + w²) as well as the
     // plain order, gives the plain result.
-    {"Normalize",
+    {"Normalize_OtherPairings",
      Normalize,
      {0.1f, 0.2f, 1, 1e-3f},
      {0x1.8fba7ep-4f, 0x1.8fba7ep-3f, 0x1.f3a91ep-1f, 0x1.ffa70ap-11f}},
-    {"NormalizeSSE",
+    {"NormalizeSSE_OtherPairings",
      NormalizeSSE,
      {0.1f, 0.2f, 1, 1e-3f},
      {0x1.8fba7cp-4f, 0x1.8fba7cp-3f, 0x1.f3a91ap-1f, 0x1.ffa706p-11f}},
 
-    {"Homogenize", Homogenize, {2, 4, 6, 2}, {1, 2, 3, 1}},
-    {"HomogenizeSSE", HomogenizeSSE, {2, 4, 6, 2}, {1, 2, 3, 1}},
+    {"Homogenize_ByTwo", Homogenize, {2, 4, 6, 2}, {1, 2, 3, 1}},
+    {"HomogenizeSSE_ByTwo", HomogenizeSSE, {2, 4, 6, 2}, {1, 2, 3, 1}},
+    // w becomes exactly 1, not infinity over infinity.
+    {"Homogenize_InfiniteW", Homogenize, {2, 4, 6, kInf}, {0, 0, 0, 1}},
+    {"HomogenizeSSE_InfiniteW", HomogenizeSSE, {2, 4, 6, kInf}, {0, 0, 0, 1}},
     // Dividing gives exactly 1; multiplying by 1 / 41 falls one unit short.
-    {"Homogenize", Homogenize, {41, 0, 0, 41}, {1, 0, 0, 1}},
-    {"HomogenizeSSE", HomogenizeSSE, {41, 0, 0, 41}, {0.99999994f, 0, 0, 0.99999994f}},
-    {"Homogenize",
+    {"Homogenize_By41", Homogenize, {41, 0, 0, 41}, {1, 0, 0, 1}},
+    {"HomogenizeSSE_By41", HomogenizeSSE, {41, 0, 0, 41}, {0.99999994f, 0, 0, 0.99999994f}},
+    {"Homogenize_JustAboveTheThreshold",
      Homogenize,
      {1, 2, 3, 0x1.000002p-23f},
      {0x1.fffffcp+22f, 0x1.fffffcp+23f, 0x1.7ffffep+24f, 1}},
     // w at or below 2^-23, negative, zero or NaN: unchanged.
-    {"Homogenize", Homogenize, {1, 2, 3, 0}, {1, 2, 3, 0}},
-    {"HomogenizeSSE", HomogenizeSSE, {1, 2, 3, 0}, {1, 2, 3, 0}},
-    {"Homogenize", Homogenize, {1, 2, 3, -2}, {1, 2, 3, -2}},
-    {"HomogenizeSSE", HomogenizeSSE, {1, 2, 3, -2}, {1, 2, 3, -2}},
-    {"Homogenize", Homogenize, {1, 2, 3, 1e-8f}, {1, 2, 3, 1e-8f}},
-    {"HomogenizeSSE", HomogenizeSSE, {1, 2, 3, 0x1p-23f}, {1, 2, 3, 0x1p-23f}},
-    {"Homogenize", Homogenize, {1, 2, 3, kNaN}, {1, 2, 3, kNaN}},
-    {"HomogenizeSSE", HomogenizeSSE, {1, 2, 3, kNaN}, {1, 2, 3, kNaN}},
+    {"Homogenize_ZeroW", Homogenize, {1, 2, 3, 0}, {1, 2, 3, 0}},
+    {"HomogenizeSSE_ZeroW", HomogenizeSSE, {1, 2, 3, 0}, {1, 2, 3, 0}},
+    {"Homogenize_NegativeW", Homogenize, {1, 2, 3, -2}, {1, 2, 3, -2}},
+    {"HomogenizeSSE_NegativeW", HomogenizeSSE, {1, 2, 3, -2}, {1, 2, 3, -2}},
+    {"Homogenize_TinyW", Homogenize, {1, 2, 3, 1e-8f}, {1, 2, 3, 1e-8f}},
+    {"HomogenizeSSE_WAtTheThreshold", HomogenizeSSE, {1, 2, 3, 0x1p-23f}, {1, 2, 3, 0x1p-23f}},
+    {"Homogenize_NaNW", Homogenize, {1, 2, 3, kNaN}, {1, 2, 3, kNaN}},
+    {"HomogenizeSSE_NaNW", HomogenizeSSE, {1, 2, 3, kNaN}, {1, 2, 3, kNaN}},
 
-    {"Transform identity", transformByIdentity, {-0.0f, 2, -3, 1}, {0, 2, -3, 1}},
-    {"TransformSSE identity", transformByIdentitySSE, {-0.0f, 2, -3, 1}, {0, 2, -3, 1}},
-    {"Transform translation", translate, {1, 2, 3, 1}, {6, 8, 10, 1}},
-    {"TransformSSE translation", translateSSE, {1, 2, 3, 1}, {6, 8, 10, 1}},
-    {"Transform counting", transformCounting, {1, 2, 3, 4}, {30, 70, 110, 150}},
-    {"TransformSSE counting", transformCountingSSE, {1, 2, 3, 4}, {30, 70, 110, 150}},
+    {"Transform_Identity", transformByIdentity, {-0.0f, 2, -3, 1}, {0, 2, -3, 1}},
+    {"TransformSSE_Identity", transformByIdentitySSE, {-0.0f, 2, -3, 1}, {0, 2, -3, 1}},
+    {"Transform_Translation", translate, {1, 2, 3, 1}, {6, 8, 10, 1}},
+    {"TransformSSE_Translation", translateSSE, {1, 2, 3, 1}, {6, 8, 10, 1}},
+    {"Transform_Counting", transformCounting, {1, 2, 3, 4}, {30, 70, 110, 150}},
+    {"TransformSSE_Counting", transformCountingSSE, {1, 2, 3, 4}, {30, 70, 110, 150}},
     // (((0 + 1e20) + 1) - 1e20) + 1 = 1 against (1e20 - 1e20) + (1 + 1) = 2.
-    {"Transform sum", transformSum, {1e20f, 1, -1e20f, 1}, {1, 1, -1e20f, 1}},
-    {"TransformSSE sum", transformSumSSE, {1e20f, 1, -1e20f, 1}, {2, 1, -1e20f, 1}},
+    {"Transform_Sum", transformSum, {1e20f, 1, -1e20f, 1}, {1, 1, -1e20f, 1}},
+    {"TransformSSE_Sum", transformSumSSE, {1e20f, 1, -1e20f, 1}, {2, 1, -1e20f, 1}},
 };
-INSTANTIATE_TEST_SUITE_P(VectorBatchTest, BatchRoutineTest, ::testing::ValuesIn(kBatchCases));
+INSTANTIATE_TEST_SUITE_P(VectorBatchTest, BatchRoutineTest, ::testing::ValuesIn(kBatchCases),
+                         vor::test::caseName);
 
 TEST(VectorBatchTest, EmptyRangesChangeNothing) {
     const Routine routines[] = {Normalize,     NormalizeSSE, NormalizeFastSSE, Homogenize,

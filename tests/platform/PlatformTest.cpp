@@ -1,6 +1,6 @@
 #include "core/platform/Platform.h"
 
-#include "TestSupport.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 using namespace VOR::platform;
 
-TEST(RecursiveLock, SameThreadMayReenterOtherThreadWaits) {
+TEST(RecursiveLockTest, SameThreadMayReenterOtherThreadWaits) {
     RecursiveLock lock;
     std::lock_guard<RecursiveLock> outer(lock);
     {
@@ -29,7 +29,7 @@ TEST(RecursiveLock, SameThreadMayReenterOtherThreadWaits) {
     EXPECT_FALSE(otherGotIt) << "one unlock of two must keep the lock held";
 }
 
-TEST(RecursiveLock, ReleasedLockIsFreeForOtherThreads) {
+TEST(RecursiveLockTest, ReleasedLockIsFreeForOtherThreads) {
     RecursiveLock lock;
     lock.lock();
     lock.lock();
@@ -45,7 +45,7 @@ TEST(RecursiveLock, ReleasedLockIsFreeForOtherThreads) {
     EXPECT_TRUE(otherGotIt);
 }
 
-TEST(ExecutableMemory, WrittenMachineCodeRuns) {
+TEST(ExecutablePagesTest, WrittenMachineCodeRuns) {
     // mov eax, 0x2a ; ret
     const unsigned char code[] = {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3};
     void* memory = allocateExecutable(sizeof code);
@@ -57,7 +57,7 @@ TEST(ExecutableMemory, WrittenMachineCodeRuns) {
     releaseExecutable(memory);
 }
 
-TEST(ExecutableMemory, LargeRegionIsWritableEndToEnd) {
+TEST(ExecutablePagesTest, LargeRegionIsWritableEndToEnd) {
     const std::size_t size = 3 * 65536 + 17;
     auto* memory = static_cast<unsigned char*>(allocateExecutable(size));
     ASSERT_NE(memory, nullptr);
@@ -67,13 +67,13 @@ TEST(ExecutableMemory, LargeRegionIsWritableEndToEnd) {
     releaseExecutable(nullptr);
 }
 
-TEST(ExecutableMemory, EmptyRequestGetsNothingOnEverySystem) {
+TEST(ExecutablePagesTest, EmptyRequestGetsNothingOnEverySystem) {
     EXPECT_EQ(allocateExecutable(0), nullptr);
 }
 
-using OutputFile = vor::test::TempDirTest;
+using OutputFileTest = vor::test::TempDirTest;
 
-TEST_F(OutputFile, IsEmptiedWhenOpenedAndTakesLargeWritesWhole) {
+TEST_F(OutputFileTest, IsEmptiedWhenOpenedAndTakesLargeWritesWhole) {
     const std::string path = (tempDir() / "out.log").string();
     std::ofstream(path) << "old contents\n";
     const FileHandle file = openTruncated(path.c_str());
@@ -95,13 +95,13 @@ TEST_F(OutputFile, IsEmptiedWhenOpenedAndTakesLargeWritesWhole) {
     EXPECT_TRUE(vor::test::readFile(path) == text) << "the bytes in the file differ";
 }
 
-TEST_F(OutputFile, ThatCannotBeOpenedIsNoFile) {
+TEST_F(OutputFileTest, ThatCannotBeOpenedIsNoFile) {
     EXPECT_EQ(openTruncated((tempDir() / "missing-folder" / "out.log").string().c_str()), kNoFile);
     closeFile(kNoFile);
 }
 
 #ifdef __linux__
-TEST_F(OutputFile, FailedWriteIsReported) {
+TEST_F(OutputFileTest, FailedWriteIsReported) {
     const FileHandle full = openTruncated("/dev/full");
     ASSERT_NE(full, kNoFile);
     EXPECT_FALSE(writeAll(full, "text", 4));
@@ -109,14 +109,14 @@ TEST_F(OutputFile, FailedWriteIsReported) {
 }
 #endif
 
-TEST(PerformanceCounter, IsMonotonicWithPositiveFrequency) {
+TEST(PerformanceCounterTest, IsMonotonicWithPositiveFrequency) {
     EXPECT_GT(performanceFrequency(), 0);
     const long long first = performanceCounter();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_GT(performanceCounter(), first);
 }
 
-TEST(LocalTime, ConvertsTheCurrentTime) {
+TEST(LocalTimeTest, ConvertsTheCurrentTime) {
     std::tm parts{};
     ASSERT_TRUE(localTime(currentTime(), parts));
     EXPECT_GE(parts.tm_year, 120);
@@ -124,7 +124,7 @@ TEST(LocalTime, ConvertsTheCurrentTime) {
     EXPECT_LE(parts.tm_mon, 11);
 }
 
-TEST(ThreadIdentity, DiffersBetweenThreadsAndIsStableWithinOne) {
+TEST(ThreadIdentityTest, DiffersBetweenThreadsAndIsStableWithinOne) {
     const std::uint32_t mine = currentThreadId();
     EXPECT_NE(mine, 0u);
     EXPECT_EQ(currentThreadId(), mine);
@@ -134,7 +134,7 @@ TEST(ThreadIdentity, DiffersBetweenThreadsAndIsStableWithinOne) {
     EXPECT_NE(other, mine);
 }
 
-TEST(Cpuid, ReportsSse2OnX86_64) {
+TEST(CpuidTest, ReportsSse2OnX86_64) {
     unsigned regs[4] = {};
     cpuid(0, regs);
     EXPECT_GE(regs[0], 1u) << "highest standard leaf";
@@ -142,7 +142,7 @@ TEST(Cpuid, ReportsSse2OnX86_64) {
     EXPECT_NE(regs[3] & (1u << 26), 0u) << "SSE2 is part of every x86-64 processor";
 }
 
-TEST(Debugger, NotReportedWhenNoneIsAttached) {
+TEST(DebuggerTest, NotReportedWhenNoneIsAttached) {
     EXPECT_FALSE(debuggerPresent());
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace vor {
 namespace test {
@@ -26,12 +27,16 @@ RecordedRequest lastAllocated;
 RecordedRequest lastReleased;
 std::unordered_map<const void*, RecordedRequest> outstandingBlocks;
 bool refusing = false;
+bool refusingOnce = false; // the refusal ends refusing
 std::size_t allowedBeforeRefusal = 0;
+bool recordingReleases = false;
+std::vector<const void*> releasedBlocks;
 
 void* countingAllocate(std::size_t size, VOR::MemoryType type, const char* file, int line) {
     std::lock_guard<std::mutex> guard(mutex);
     if (refusing) {
         if (allowedBeforeRefusal == 0) {
+            refusing = !refusingOnce;
             return nullptr;
         }
         --allowedBeforeRefusal;
@@ -50,6 +55,9 @@ void countingRelease(void* p, VOR::MemoryType type, const char* file, int line) 
     if (p != nullptr) {
         ++counts.releases;
         outstandingBlocks.erase(p);
+        if (recordingReleases) {
+            releasedBlocks.push_back(p);
+        }
     }
     lastReleased = {p, 0, type, file, line};
     std::free(p);
@@ -63,6 +71,18 @@ MemoryRequest copyOf(const RecordedRequest& r) {
     request.file = r.file != nullptr ? r.file : "";
     request.line = r.line;
     return request;
+}
+
+void startRefusing(std::size_t allowed, bool once) {
+    std::lock_guard<std::mutex> guard(mutex);
+    refusing = true;
+    refusingOnce = once;
+    allowedBeforeRefusal = allowed;
+}
+
+void stopRefusing() {
+    std::lock_guard<std::mutex> guard(mutex);
+    refusing = false;
 }
 
 } // namespace
@@ -106,14 +126,35 @@ MemoryRequest requestOf(const void* p) {
 }
 
 RefusedAllocations::RefusedAllocations(std::size_t allowed) {
-    std::lock_guard<std::mutex> guard(mutex);
-    refusing = true;
-    allowedBeforeRefusal = allowed;
+    startRefusing(allowed, false);
 }
 
 RefusedAllocations::~RefusedAllocations() {
+    stopRefusing();
+}
+
+OneRefusedAllocation::OneRefusedAllocation(std::size_t allowed) {
+    startRefusing(allowed, true);
+}
+
+OneRefusedAllocation::~OneRefusedAllocation() {
+    stopRefusing();
+}
+
+RecordedReleases::RecordedReleases() {
     std::lock_guard<std::mutex> guard(mutex);
-    refusing = false;
+    recordingReleases = true;
+    releasedBlocks.clear();
+}
+
+RecordedReleases::~RecordedReleases() {
+    std::lock_guard<std::mutex> guard(mutex);
+    recordingReleases = false;
+}
+
+std::vector<const void*> RecordedReleases::blocks() const {
+    std::lock_guard<std::mutex> guard(mutex);
+    return releasedBlocks;
 }
 
 } // namespace test

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace vor {
 namespace test {
@@ -59,6 +60,29 @@ public:
     ~RefusedAllocations();
     RefusedAllocations(const RefusedAllocations&) = delete;
     RefusedAllocations& operator=(const RefusedAllocations&) = delete;
+};
+
+/// While an object of this type exists, the allocation hook yields null for exactly one request,
+/// the one after `allowed` more successful allocations, and serves all others: it shows what a
+/// later allocation does when only an earlier one failed.
+class OneRefusedAllocation {
+public:
+    explicit OneRefusedAllocation(std::size_t allowed = 0);
+    ~OneRefusedAllocation();
+    OneRefusedAllocation(const OneRefusedAllocation&) = delete;
+    OneRefusedAllocation& operator=(const OneRefusedAllocation&) = delete;
+};
+
+/// While an object of this type exists, the hooks note every block handed back, in order.
+class RecordedReleases {
+public:
+    RecordedReleases();
+    ~RecordedReleases();
+    RecordedReleases(const RecordedReleases&) = delete;
+    RecordedReleases& operator=(const RecordedReleases&) = delete;
+
+    /// The blocks handed back so far, the first first.
+    std::vector<const void*> blocks() const;
 };
 
 } // namespace test

@@ -2,6 +2,7 @@
 
 #include <vor/core/exceptions/ParameterException.h>
 
+#include <climits>
 #include <cmath>
 
 namespace VOR {
@@ -15,13 +16,26 @@ void checkPixelSide(float side) {
                                  "Can't convert to IntegerRect with negative PixelExtent");
 }
 
-/// A rounded quotient as a pixel coordinate; NaN and values outside `int` have none.
-int toPixelCoordinate(float rounded) {
-    if (!(rounded >= -2147483648.0f && rounded < 2147483648.0f))
+/// Refuses a pixel coordinate or side that `int` cannot hold: it would wrap around.
+void checkFitsInInt(bool fits) {
+    if (!fits)
         throw ParameterException(
             __FILE__, __LINE__,
             "Can't convert to IntegerRect with a pixel coordinate that is NaN or outside int");
+}
+
+/// A rounded quotient as a pixel coordinate; NaN and values outside `int` have none.
+int toPixelCoordinate(float rounded) {
+    checkFitsInInt(rounded >= -2147483648.0f && rounded < 2147483648.0f);
     return static_cast<int>(rounded);
+}
+
+/// The number of pixels from `low` to `high` (never negative: high is rounded up from a point
+/// at or beyond the one low is rounded down from).
+int toPixelSide(int low, int high) {
+    const long long side = static_cast<long long>(high) - low;
+    checkFitsInInt(side <= INT_MAX);
+    return static_cast<int>(side);
 }
 
 /// The pixel corner of a world point, x before y, each quotient rounded by `round`.
@@ -39,6 +53,12 @@ float ceilOf(float v) {
 }
 
 } // namespace
+
+// The reads below keep the documented order, which decides the failure a caller sees when more
+// than one input is undefined: a pixel-space extent is read before the pixel size, so it is the
+// one reported (from ExtentInPixelSpace.h). Within one extent, height comes before width: both
+// reads pass one check today (extentAsFloat2, extentAsInt2), so that order would only show, in
+// the reported line, if the two accessors got checks of their own.
 
 PositionInWorldSpace pixelToWorldSpace(const PositionInPixelSpace& position,
                                        const PixelExtentInWorldSpace& pixel) {
@@ -78,9 +98,9 @@ PositionExtentInPixelSpace worldToPixelSpace(const PositionExtentInWorldSpace& r
         return PositionExtentInPixelSpace(PositionInPixelSpace(low), ExtentInPixelSpace(eInfinite));
     if (!extent.isDefined())
         return PositionExtentInPixelSpace(PositionInPixelSpace(low), ExtentInPixelSpace());
-    // int2 subtraction wraps, so a covering rectangle wider than INT_MAX pixels wraps around.
     const int2 high = toPixelCorner(rect.bottomRightPosition(), w, h, ceilOf);
-    return PositionExtentInPixelSpace(PositionInPixelSpace(low), ExtentInPixelSpace(high - low));
+    const int2 side(toPixelSide(low[0], high[0]), toPixelSide(low[1], high[1]));
+    return PositionExtentInPixelSpace(PositionInPixelSpace(low), ExtentInPixelSpace(side));
 }
 
 PositionExtentInWorldSpace scale(const PositionExtentInWorldSpace& rect, float sx, float sy) {

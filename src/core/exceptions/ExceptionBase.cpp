@@ -28,22 +28,6 @@ ExceptionBase* ExceptionBase::clone() const {
     return detail::newTagged<ExceptionBase>(__FILE__, __LINE__, *this);
 }
 
-void* ExceptionBase::operator new(std::size_t size, MemoryType type, const char* file, int line) {
-    return ::operator new(size, type, file, line);
-}
-
-void* ExceptionBase::operator new(std::size_t size) {
-    return ::operator new(size, GENERAL_MEMORY, __FILE__, __LINE__);
-}
-
-void ExceptionBase::operator delete(void* p, MemoryType type, const char* file, int line) noexcept {
-    ::operator delete(p, type, file, line);
-}
-
-void ExceptionBase::operator delete(void* p) noexcept {
-    ::operator delete(p, GENERAL_MEMORY, __FILE__, __LINE__);
-}
-
 std::ostream& operator<<(std::ostream& os, const ExceptionBase& e) {
     e.write(os);
     return os;

@@ -4,6 +4,8 @@
 
 #include <xmmintrin.h>
 
+#include <limits>
+
 namespace VOR {
 
 namespace {
@@ -90,6 +92,11 @@ void HomogenizeSSE(float4* first, const float4* last) {
         // Vectors at or below the threshold are left alone, so no division by zero is raised.
         if (_mm_movemask_ps(_mm_cmpgt_ps(w, threshold)) != 0) {
             store(first, _mm_mul_ps(v, _mm_div_ps(one, w)));
+            // An infinite w times its reciprocal 0 is NaN: w becomes 1 there, as dividing gives.
+            // A finite w keeps its product, which may be one unit below 1.
+            if (_mm_cvtss_f32(w) == std::numeric_limits<float>::infinity()) {
+                (*first)[3] = 1.0f;
+            }
         }
     }
 }

@@ -1,5 +1,17 @@
-// The general allocation path behind the placement new/delete, for library code that must see
-// a hook's null result (a new-expression may not).
+// How library code allocates: one way for each purpose, all through the host's hooks.
+//  - An object the library owns (the managers, locks, log streams): the tagged new-expression
+//    `new (GENERAL_MEMORY, __FILE__, __LINE__) T(...)`, released by `VORDeleter<T>()(p)`; held
+//    by a shared pointer, it is built with `VORDeleter<T>()` and `VORAllocator<T>()`. Missing
+//    memory throws std::bad_alloc.
+//  - A copy that reports missing memory as null (clone()): `detail::newTagged<T>` below.
+//  - Polymorphic families deleted through a base pointer (exceptions, regions): their root class
+//    holds VOR_GENERAL_MEMORY_OPERATORS, so `delete p` hands any of their objects back to
+//    general memory, however it was made (new, tagged new, newTagged).
+//  - Container storage: VORAllocator<T> (String, Vector, the maps); image buffers:
+//    VOR_private::newAlignedMemory / deleteAlignedMemory; code: executableNew / executableDelete.
+//
+// Below: the general allocation path behind the placement new/delete, for library code that
+// must see a hook's null result (a new-expression may not).
 #pragma once
 
 #include <vor/core/memory/VORMemory.h>

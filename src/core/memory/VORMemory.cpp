@@ -12,7 +12,8 @@
 namespace VOR {
 
 // Hooks may be installed only before the library starts, and each slot only once: memory
-// obtained under one set of hooks must be released under the same set.
+// obtained under one set of hooks must be released under the same set. The checks compare with
+// NULL, not nullptr, because their text is the message: "VOR_private::allocationFunction == NULL".
 
 void setAllocationDeallocationFunction(AllocationHook allocate, DeallocationHook deallocate) {
     VOR_CHECK_INTERNAL(!Core::Library::isInitialized());

@@ -69,5 +69,14 @@ std::uint32_t currentThreadId() noexcept;
 /// Runs the processor identification instruction for `leaf`: regs = eax, ebx, ecx, edx.
 void cpuid(unsigned leaf, unsigned regs[4]) noexcept;
 
+/// Instruction-set extensions beyond the x86-64 baseline (SSE2) that this process can use:
+/// the processor offers them and, for the 256-bit ones, the operating system saves the YMM
+/// registers with a thread's state.
+struct ProcessorFeatures {
+    bool avx2;
+    bool f16c;
+};
+ProcessorFeatures processorFeatures() noexcept;
+
 } // namespace platform
 } // namespace VOR

@@ -4,6 +4,7 @@
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/memory/VORMemory.h>
+#include <vor/core/utility/SharedPtr.h>
 
 #include <cstdlib>
 
@@ -48,8 +49,7 @@ void TraceManager::initialize() {
 
 void TraceManager::terminate() {
     VOR_CHECK_INTERNAL(pTraceManager_);
-    pTraceManager_->~TraceManager();
-    operator delete(pTraceManager_, GENERAL_MEMORY, __FILE__, __LINE__);
+    VORDeleter<TraceManager>()(pTraceManager_);
     pTraceManager_ = nullptr;
 }
 

@@ -27,7 +27,7 @@ VOR_CORE_API PositionExtentInWorldSpace pixelToWorldSpace(const PositionExtentIn
 /// The smallest whole-pixel rectangle covering a world rectangle, rounding outward in single
 /// precision with no tolerance. Infinite and undefined extents keep their state; the position is
 /// converted in every case. Throws `ParameterException` for a pixel size that is not positive and
-/// for a pixel coordinate that is NaN or does not fit in an `int`.
+/// for a pixel coordinate, width or height that is NaN or does not fit in an `int`.
 VOR_CORE_API PositionExtentInPixelSpace worldToPixelSpace(const PositionExtentInWorldSpace& rect,
                                                           const PixelExtentInWorldSpace& pixel);
 /// Scales a defined world rectangle about the world origin; negative factors are refused unless

@@ -20,6 +20,8 @@ public:
     /// A defined extent; each component must be >= 0 (x is tested first).
     explicit ExtentInWorldSpace(const float2& extent)
         : vExtent_(extent), bDefined_(true), bInfinite_(false) {
+        // The condition texts are the messages ("extent[ 0 ] >= 0.0"): formatting must not
+        // take the blanks out of the brackets.
         // clang-format off
         VOR_CHECK_PARAMETER(extent[ 0 ] >= 0.0);
         VOR_CHECK_PARAMETER(extent[ 1 ] >= 0.0);

@@ -41,12 +41,11 @@ public:
     virtual void write(std::ostream& os) const;
     ///@}
 
-    /// @name Heap objects go through the library's general memory
+    /// @name Heap objects live in the library's general memory
+    /// so that `delete` releases a clone the way it was allocated, also while a host hook is
+    /// installed.
     ///@{
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
-    static void* operator new(std::size_t size, MemoryType type, const char* file, int line);
-    static void operator delete(void* p, MemoryType type, const char* file, int line) noexcept;
+    VOR_GENERAL_MEMORY_OPERATORS
     ///@}
 
 protected:

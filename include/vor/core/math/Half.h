@@ -19,6 +19,7 @@ public:
     /// Leaves the bits unset, like a built-in float.
     half() = default;
     half(float f) { *this = f; }
+    half(const half&) = default;
     half& operator=(const half&) = default;
     inline half& operator=(float f);
     /// Exact for every half.
@@ -86,7 +87,12 @@ private:
     /// bits where the half is normal with exponent 1 to 29, else 0.
     static unsigned short eLut(std::size_t index) { return aELut_[index]; }
 
+    // Measured per call on the build machine (AMD EPYC, tables in cache; math_bench and
+    // compare_bench); whole rows convert faster with HalfBatch.h.
+    // 256 KiB. float(h), one read of it: 0.3-0.4 ns (2.5-3.2 G values/s).
     static const std::array<uif, 65536> aToFloat_;
+    // 1 KiB. half(f) on the common path, a read, an add and a shift: 1.1-1.4 ns (0.7-0.9 G/s);
+    // with a quarter of the values tiny or huge (through convert()): 4.8 ns on average.
     static const std::array<unsigned short, 512> aELut_;
 
     unsigned short usBits_;

@@ -23,7 +23,8 @@ VOR_CORE_API bool SupportsSSE();
 VOR_CORE_API void NormalizeSSE(float4* first, const float4* last);
 /// Each vector is scaled by the processor's estimate of 1 / sqrt(s), unrefined (about 12 bits).
 VOR_CORE_API void NormalizeFastSSE(float4* first, const float4* last);
-/// Where w > 2^-23, all four components are multiplied by 1 / w; other vectors stay.
+/// Where w > 2^-23, all four components are multiplied by 1 / w (w may end one unit below 1;
+/// an infinite w becomes exactly 1); other vectors stay.
 VOR_CORE_API void HomogenizeSSE(float4* first, const float4* last);
 /// Each vector becomes m * v, summed as (m0·x + m2·z) + (m1·y + m3·w) per row.
 VOR_CORE_API void TransformSSE(const float4x4& m, float4* first, const float4* last);

@@ -48,3 +48,29 @@ VOR_CORE_API void* operator new(std::size_t size, VOR::MemoryType type, const ch
 /// that runs when a constructor throws.
 VOR_CORE_API void operator delete(void* p, VOR::MemoryType type, const char* file,
                                   int line) noexcept;
+
+/// Gives a polymorphic class family its class-level allocation functions, so that its objects
+/// always live in the library's general memory: `new T(...)`, the tagged
+/// `new (type, file, line) T(...)` and `delete p` through a base pointer all take the general
+/// path (the hooks when installed, otherwise the single-object `operator new` and `delete`).
+/// A tagged new keeps its source position but takes general memory whatever type it names,
+/// because `delete` cannot know another type. The allocating forms throw `std::bad_alloc` when
+/// no memory is given; plain placement `new (where) T` stays available. Written once, in the
+/// root class of the family.
+#define VOR_GENERAL_MEMORY_OPERATORS                                                               \
+    static void* operator new(std::size_t size) {                                                  \
+        return ::operator new(size, ::VOR::GENERAL_MEMORY, __FILE__, __LINE__);                    \
+    }                                                                                              \
+    static void* operator new(std::size_t size, ::VOR::MemoryType, const char* file, int line) {   \
+        return ::operator new(size, ::VOR::GENERAL_MEMORY, file, line);                            \
+    }                                                                                              \
+    static void* operator new(std::size_t, void* where) noexcept {                                 \
+        return where;                                                                              \
+    }                                                                                              \
+    static void operator delete(void* p) noexcept {                                                \
+        ::operator delete(p, ::VOR::GENERAL_MEMORY, __FILE__, __LINE__);                           \
+    }                                                                                              \
+    static void operator delete(void* p, ::VOR::MemoryType, const char* file, int line) noexcept { \
+        ::operator delete(p, ::VOR::GENERAL_MEMORY, file, line);                                   \
+    }                                                                                              \
+    static void operator delete(void*, void*) noexcept {}

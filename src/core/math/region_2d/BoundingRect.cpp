@@ -138,6 +138,8 @@ bool BoundingRect::contains(const float2& point) const {
 }
 
 void BoundingRect::intersect(const BoundingRegionBase& region) {
+    // The argument's emptiness is asked first: an empty rectangle intersected with an empty
+    // region becomes nowhere, while with any other region it stays as it is.
     if (region.isEmpty()) {
         makeNowhere();
         return;
@@ -156,6 +158,10 @@ void BoundingRect::subtract(const BoundingRegionBase& region) {
     if (cut.isEmpty()) {
         return;
     }
+    // Strips across the whole width (cutting y) first, then strips across the whole height,
+    // judged by the y sides the first step left, as the difference is defined. A strip that
+    // spans both ways covers the rectangle and empties it to the cut's corners in either order,
+    // so the order never changes the result; it follows the definition for the reader.
     cutBack(1, vMinimum_, vMaximum_, cut);
     cutBack(0, vMinimum_, vMaximum_, cut);
 }
@@ -163,6 +169,9 @@ void BoundingRect::subtract(const BoundingRegionBase& region) {
 void BoundingRect::dilate(const BoundingRegionBase& region) {
     const BoundingRect by = rectFromHull(region.convexHull());
     if (by.isEmpty()) {
+        // An empty hull gives nowhere. Adding nowhere's corners keeps nowhere as it is, so there
+        // is no return here; becoming nowhere first is what keeps the plane's opposite
+        // infinities from meeting in NaN corners.
         makeNowhere();
     }
     vMinimum_ += by.vMinimum_;

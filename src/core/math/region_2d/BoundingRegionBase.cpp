@@ -34,23 +34,6 @@ BoundingRegionBase::teRepresentation BoundingRegionBase::representation() const 
     return eUnspecified;
 }
 
-void* BoundingRegionBase::operator new(std::size_t size) {
-    return operator new(size, GENERAL_MEMORY, __FILE__, __LINE__);
-}
-
-// Regions live in general memory whatever type is asked for: `delete` cannot know another type.
-void* BoundingRegionBase::operator new(std::size_t size, MemoryType, const char* file, int line) {
-    return ::operator new(size, GENERAL_MEMORY, file, line);
-}
-
-void BoundingRegionBase::operator delete(void* p) noexcept {
-    ::operator delete(p, GENERAL_MEMORY, __FILE__, __LINE__);
-}
-
-void BoundingRegionBase::operator delete(void* p, MemoryType, const char* file, int line) noexcept {
-    ::operator delete(p, GENERAL_MEMORY, file, line);
-}
-
 std::ostream& operator<<(std::ostream& os, const BoundingRegionBase& region) {
     return os << region.toString();
 }

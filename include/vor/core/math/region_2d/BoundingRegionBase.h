@@ -82,18 +82,11 @@ public:
     virtual String toString() const = 0;
     ///@}
 
-    /// @name Heap objects go through the library's general memory
+    /// @name Heap objects live in the library's general memory
     /// so that `delete` releases a clone the way it was allocated, also while a host hook is
-    /// installed. The tagged form keeps the source position but always takes general memory,
-    /// whatever type is asked for. The allocating forms throw `std::bad_alloc` when no memory
-    /// is given.
+    /// installed.
     ///@{
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
-    static void* operator new(std::size_t size, MemoryType type, const char* file, int line);
-    static void operator delete(void* p, MemoryType type, const char* file, int line) noexcept;
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void*, void*) noexcept {}
+    VOR_GENERAL_MEMORY_OPERATORS
     ///@}
 };
 

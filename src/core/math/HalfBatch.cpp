@@ -1,0 +1,108 @@
+#include <vor/core/exceptions/Checks.h>
+#include <vor/core/math/HalfBatch.h>
+
+#include "core/math/HalfBatchForms.h"
+#include "core/platform/Platform.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace VOR {
+
+namespace {
+
+struct Form {
+    const char* name;
+    std::size_t block; ///< the kernels convert multiples of this many values
+    detail::ToFloatKernel toFloat;
+    detail::ToHalfKernel toHalf;
+};
+
+/// Indexed by HalfBatchForm.
+constexpr Form kForms[] = {
+    {"SSE2", detail::sse2::kBlock, detail::sse2::convertToFloat, detail::sse2::convertToHalf},
+    {"AVX2+F16C", detail::avx2::kBlock, detail::avx2::convertToFloat, detail::avx2::convertToHalf},
+};
+constexpr int kFormCount = sizeof kForms / sizeof kForms[0];
+
+constexpr int kUnchosen = -1;
+/// The index of the form in use. Constant-initialized, so no code runs at load time; the
+/// first conversion chooses.
+std::atomic<int> formInUse{kUnchosen};
+
+int chooseForm() {
+    const int best = VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C)
+                         ? static_cast<int>(HalfBatchForm::AVX2_F16C)
+                         : static_cast<int>(HalfBatchForm::SSE2);
+    // A form another thread has chosen or forced meanwhile stays.
+    int current = kUnchosen;
+    return formInUse.compare_exchange_strong(current, best, std::memory_order_relaxed) ? best
+                                                                                       : current;
+}
+
+/// The form in use; the table is constant, so a relaxed read of the index is enough.
+int formIndex() {
+    const int index = formInUse.load(std::memory_order_relaxed);
+    return index == kUnchosen ? chooseForm() : index;
+}
+
+/// Raises the overflow condition the way the scalar conversion does: by converting a float
+/// that overflows (volatile, so that the conversion really runs).
+void raiseOverflow() {
+    volatile float overflowing = 65520.0f;
+    static_cast<void>(half(overflowing));
+}
+
+} // namespace
+
+void convertToFloat(const half* in, float* out, std::size_t n) {
+    const Form& form = kForms[formIndex()];
+    const std::size_t whole = n - n % form.block;
+    form.toFloat(reinterpret_cast<const std::uint16_t*>(in), out, whole);
+    for (std::size_t i = whole; i < n; ++i) {
+        out[i] = in[i];
+    }
+}
+
+void convertToHalf(const float* in, half* out, std::size_t n) {
+    const Form& form = kForms[formIndex()];
+    const std::size_t whole = n - n % form.block;
+    if (form.toHalf(in, reinterpret_cast<std::uint16_t*>(out), whole)) {
+        raiseOverflow();
+    }
+    for (std::size_t i = whole; i < n; ++i) {
+        out[i] = in[i];
+    }
+}
+
+HalfBatchForm halfBatchForm() {
+    return static_cast<HalfBatchForm>(formIndex());
+}
+
+const char* halfBatchFormName(HalfBatchForm form) {
+    const int index = static_cast<int>(form);
+    return index >= 0 && index < kFormCount ? kForms[index].name : "unknown";
+}
+
+} // namespace VOR
+
+namespace VOR_private {
+
+bool supportsHalfBatchForm(VOR::HalfBatchForm form) {
+    switch (form) {
+    case VOR::HalfBatchForm::SSE2:
+        return true; // the x86-64 baseline
+    case VOR::HalfBatchForm::AVX2_F16C: {
+        const VOR::platform::ProcessorFeatures features = VOR::platform::processorFeatures();
+        return features.avx2 && features.f16c;
+    }
+    }
+    return false;
+}
+
+void useHalfBatchForm(VOR::HalfBatchForm form) {
+    VOR_CHECK_PARAMETER(supportsHalfBatchForm(form));
+    VOR::formInUse.store(static_cast<int>(form), std::memory_order_relaxed);
+}
+
+} // namespace VOR_private

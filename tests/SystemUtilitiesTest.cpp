@@ -1,0 +1,146 @@
+#include <vor/core/SystemUtilities.h>
+#include <vor/core/exceptions/ParameterException.h>
+
+#include "CaseName.h"
+#include "Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct CoresCase {
+    const char* name;
+    const char* value; // null: unset
+    int expected;
+};
+
+class NumberOfCoresTest : public ::testing::TestWithParam<CoresCase> {
+protected:
+    void SetUp() override {
+        if (const char* value = std::getenv(name)) {
+            saved_ = value;
+        }
+    }
+    void TearDown() override {
+        if (saved_) {
+            vor::test::setEnv(name, *saved_);
+        } else {
+            vor::test::unsetEnv(name);
+        }
+    }
+    static constexpr const char* name = "NUMBER_OF_PROCESSORS";
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_P(NumberOfCoresTest, ReadsTheEnvironment) {
+    const CoresCase& c = GetParam();
+    if (c.value == nullptr) {
+        vor::test::unsetEnv(name);
+    } else {
+        vor::test::setEnv(name, c.value);
+    }
+    EXPECT_EQ(VOR::getNumberOfCores(), c.expected);
+}
+
+const CoresCase coreCases[] = {
+    {"Unset", nullptr, 1},         {"Eight", "8", 8},           {"ZeroMeansOne", "0", 1},
+    {"NegativeMeansOne", "-4", 1}, {"WordMeansOne", "many", 1}, {"TrailingLetters", "12a", 12},
+    {"LeadingBlank", " 3", 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, NumberOfCoresTest, ::testing::ValuesIn(coreCases),
+                         vor::test::caseName);
+
+struct BoundaryCase {
+    const char* name;
+    int value;
+    int boundary;
+    std::optional<int> expected; // empty: ParameterException
+};
+
+void PrintTo(const BoundaryCase& c, std::ostream* os) {
+    *os << c.value << " to a multiple of " << c.boundary;
+}
+
+class IntegerBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(IntegerBoundaryTest, RoundsUp) {
+    const BoundaryCase& c = GetParam();
+    if (c.expected) {
+        EXPECT_EQ(VOR::incrementToBoundary(c.value, c.boundary), *c.expected);
+    } else {
+        EXPECT_THROW(VOR::incrementToBoundary(c.value, c.boundary), VOR::ParameterException);
+    }
+}
+
+const BoundaryCase integerBoundaryCases[] = {
+    {"RoundsUp", 13, 4, 16},
+    {"MultipleStays", 16, 4, 16},
+    {"ZeroStays", 0, 8, 0},
+    {"BoundaryOne", 1, 1, 1},
+    {"NegativeValue", -3, 4, 4}, // the remainder takes the sign of the value
+    {"LargestMultiple", INT_MAX - 3, 4, INT_MAX - 3},
+    {"NoIntIsTheAnswer", INT_MAX, 4, std::nullopt},
+    {"NegativeBoundary", 7, -1, 7},
+    {"SmallestIntByMinusOne", INT_MIN, -1, INT_MIN}, // INT_MIN % -1 would trap
+    {"ZeroBoundary", 5, 0, std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerBoundaryTest, ::testing::ValuesIn(integerBoundaryCases),
+                         vor::test::caseName);
+
+TEST(BoundaryTest, PointerFormRoundsUpInUnsigned64Bits) {
+    EXPECT_EQ(VOR::incrementToBoundaryPtr(1, 64), 64u);
+    EXPECT_EQ(VOR::incrementToBoundaryPtr(64, 64), 64u);
+    EXPECT_EQ(VOR::incrementToBoundaryPtr(0, 16), 0u);
+    EXPECT_EQ(VOR::incrementToBoundaryPtr(0x100000001ull, 4096), 0x100001000ull);
+    EXPECT_EQ(VOR::incrementToBoundaryPtr(SIZE_MAX - 63, 64), SIZE_MAX - 63);
+    EXPECT_THROW(VOR::incrementToBoundaryPtr(SIZE_MAX - 62, 64), VOR::ParameterException);
+    EXPECT_THROW(VOR::incrementToBoundaryPtr(1, 0), VOR::ParameterException);
+    EXPECT_THROW(VOR::incrementToBoundaryPtr(1, -64), VOR::ParameterException);
+}
+
+TEST(PowerOfTwoTest, TestsAndRoundsUp) {
+    struct Case {
+        unsigned value;
+        bool isPower;
+        unsigned next;
+    };
+    for (const Case& c :
+         {Case{0, true, 0}, Case{1, true, 1}, Case{5, false, 8}, Case{6, false, 8},
+          Case{64, true, 64}, Case{65, false, 128}, Case{0x80000000u, true, 0x80000000u},
+          Case{0x80000001u, false, 0}, Case{UINT_MAX, false, 0}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(VOR::isPowerOfTwo(c.value), c.isPower);
+        EXPECT_EQ(VOR::nextPowerOfTwo(c.value), c.next);
+    }
+}
+
+void* lookupA(const char*, const char*, const char*) {
+    return nullptr;
+}
+void* lookupB(const char*, const char*, const char*) {
+    return nullptr;
+}
+
+TEST(AddressLookupSlotTest, HoldsTheLastProcedure) {
+    EXPECT_EQ(VOR::GetKELGetAddressProc(), nullptr);
+    VOR::SetKELGetAddressProc(lookupA);
+    EXPECT_EQ(VOR::GetKELGetAddressProc(), &lookupA);
+    VOR::SetKELGetAddressProc(lookupB);
+    EXPECT_EQ(VOR::GetKELGetAddressProc(), &lookupB);
+    VOR::SetKELGetAddressProc(nullptr);
+    EXPECT_EQ(VOR::GetKELGetAddressProc(), nullptr);
+
+    VOR::VOR_Audit_NOP_DO_NOT_CALL(); // returns; does not end the process
+}
+
+} // namespace

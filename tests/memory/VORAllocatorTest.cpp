@@ -1,0 +1,150 @@
+#include <vor/core/memory/VORAllocator.h>
+
+#include "CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <limits>
+#include <map>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using VOR::String;
+using VOR::Vector;
+using VOR::VORAllocator;
+
+using namespace std::string_literals;
+
+TEST(VORAllocatorTest, MaxSizeAndOversizedRequests) {
+    EXPECT_EQ(VORAllocator<char>().max_size(), SIZE_MAX);
+    EXPECT_EQ(VORAllocator<std::uint64_t>().max_size(), SIZE_MAX / 8);
+    // n * sizeof(T) would wrap around to a small block.
+    EXPECT_THROW(VORAllocator<std::uint64_t>().allocate(SIZE_MAX / 8 + 1), std::bad_alloc);
+}
+
+TEST(VORAllocatorTest, ConstructsInPlaceAndSkipsNull) {
+    VORAllocator<String> allocator;
+    String* p = allocator.allocate(1);
+    const String value("a text longer than any inline string buffer");
+    allocator.construct(p, value);
+    EXPECT_EQ(*p, value);
+    EXPECT_EQ(allocator.address(*p), p);
+    allocator.destroy(p);
+    allocator.deallocate(p, 1);
+    allocator.construct(static_cast<String*>(nullptr), value);
+
+    // Stateless: any two allocators, of any element types, are interchangeable.
+    EXPECT_TRUE(VORAllocator<int>() == VORAllocator<double>());
+    EXPECT_FALSE(VORAllocator<int>() != VORAllocator<int>(VORAllocator<char>()));
+}
+
+TEST(VORAllocatorTest, WorksInStandardContainers) {
+    Vector<String> strings;
+    for (int i = 0; i < 100; ++i) {
+        strings.emplace_back(String(40, static_cast<char>('a' + i % 26)));
+    }
+    EXPECT_EQ(strings[99], String(40, 'v'));
+
+    std::map<int, String, std::less<int>, VORAllocator<std::pair<const int, String>>> byKey;
+    byKey[2] = "two";
+    byKey[1] = "one";
+    EXPECT_EQ(byKey.begin()->second, "one");
+
+    Vector<float> values(1000, 0.5f);
+    values.insert(values.begin(), 1.0f);
+    EXPECT_EQ(values.size(), 1001u);
+    EXPECT_EQ(values.front(), 1.0f);
+}
+
+TEST(ConversionTest, StringsStopAtTheFirstZero) {
+    EXPECT_EQ(VOR::convertString("ab\0c"s), String("ab"));
+    EXPECT_EQ(VOR::convertString(String("ab\0c", 4)), "ab"s);
+    const std::string longText(300, 'q');
+    EXPECT_EQ(VOR::convertString(VOR::convertString(longText)), longText);
+
+    const std::vector<std::string> standard = {"one", "", "t\0wo"s, longText};
+    const Vector<String> converted = VOR::convertString(standard);
+    ASSERT_EQ(converted.size(), 4u);
+    EXPECT_EQ(converted[0], String("one"));
+    EXPECT_EQ(converted[1], String());
+    EXPECT_EQ(converted[2], String("t"));
+    EXPECT_EQ(VOR::convertString(converted), (std::vector<std::string>{"one", "", "t", longText}));
+}
+
+TEST(ConversionTest, VectorsKeepEveryElementInOrder) {
+    std::vector<bool> flags;
+    for (int i = 0; i < 33; ++i) {
+        flags.push_back(i % 3 == 0 || i == 32);
+    }
+    const Vector<bool> convertedFlags = VOR::convertBoolVector(flags);
+    EXPECT_EQ(std::vector<bool>(convertedFlags.begin(), convertedFlags.end()), flags);
+
+    const std::vector<int> ints = {3, -1, std::numeric_limits<int>::min(), 0};
+    const Vector<int> convertedInts = VOR::convertIntVector(ints);
+    EXPECT_EQ(std::vector<int>(convertedInts.begin(), convertedInts.end()), ints);
+
+    const Vector<float> floats = VOR::convertFloatVector({-0.0f, 1.5f, INFINITY, NAN});
+    ASSERT_EQ(floats.size(), 4u);
+    EXPECT_TRUE(std::signbit(floats[0]));
+    EXPECT_EQ(floats[1], 1.5f);
+    EXPECT_EQ(floats[2], INFINITY);
+    EXPECT_TRUE(std::isnan(floats[3]));
+}
+
+struct ComparisonCase {
+    const char* name;
+    std::string standard;
+    String library;
+    bool standardFirstEqual; // std::string converted up to its first zero, then compared
+    bool libraryFirstEqual;  // String converted up to its first zero, then compared
+};
+
+void PrintTo(const ComparisonCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.standard) << " vs "
+        << ::testing::PrintToString(std::string(c.library.data(), c.library.size()));
+}
+
+class StringComparisonTest : public ::testing::TestWithParam<ComparisonCase> {};
+
+TEST_P(StringComparisonTest, ConvertsTheFirstOperand) {
+    const ComparisonCase& c = GetParam();
+    EXPECT_EQ(c.standard == c.library, c.standardFirstEqual);
+    EXPECT_EQ(c.standard != c.library, !c.standardFirstEqual);
+    EXPECT_EQ(c.library == c.standard, c.libraryFirstEqual);
+    EXPECT_EQ(c.library != c.standard, !c.libraryFirstEqual);
+}
+
+const ComparisonCase comparisonCases[] = {
+    {"Equal", "ab", String("ab"), true, true},
+    {"Different", "ab", String("abc"), false, false},
+    {"BothEmpty", "", String(), true, true},
+    {"StandardWithZero", "ab\0c"s, String("ab"), true, false},
+    {"LibraryWithZero", "ab", String("ab\0c", 4), false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StringComparisonTest, ::testing::ValuesIn(comparisonCases),
+                         vor::test::caseName);
+
+TEST(VectorOutputTest, WritesEachElementFollowedByABlank) {
+    std::ostringstream os;
+    os << Vector<float>{1.0f, 2.5f, 3.0f};
+    EXPECT_EQ(os.str(), "1 2.5 3 ");
+
+    std::ostringstream fixed;
+    fixed << std::fixed << std::setprecision(3) << Vector<float>{1.0f, -2.25f};
+    EXPECT_EQ(fixed.str(), "1.000 -2.250 ");
+
+    std::ostringstream empty;
+    empty << Vector<float>();
+    EXPECT_EQ(empty.str(), "");
+}
+
+} // namespace

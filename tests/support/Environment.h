@@ -1,0 +1,15 @@
+// Environment variables of the test process, set before the library reads them.
+#pragma once
+
+#include <string>
+
+namespace vor {
+namespace test {
+
+/// Sets an environment variable of this process (setenv / _putenv_s).
+void setEnv(const std::string& name, const std::string& value);
+/// Removes an environment variable of this process.
+void unsetEnv(const std::string& name);
+
+} // namespace test
+} // namespace vor
