@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh native
+scripts/setup.sh demo
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target vor_host_example -j "$(nproc)"
 exec build/linux/bin/vor_host_example

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, if any are missing.
-# Usage: scripts/setup.sh [native|all]   (native: Linux build only; all: also the Windows cross build)
+# Installs the Debian packages that the given presets need, if any are missing.
+# Usage: scripts/setup.sh [preset...]   (default: every preset; "demo": the example program only)
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libbenchmark-dev libboost-dev clang libclang-rt-dev)
-# The peers of the side-by-side benchmarks, which the linux configuration builds.
-packages+=(libspdlog-dev libimath-dev libeigen3-dev)
-if [ "${1:-all}" = all ]; then
-    packages+=(g++-mingw-w64-x86-64 wine64 googletest)
-fi
+[ $# -gt 0 ] || set -- linux linux-asan linux-clang linux-tsan linux-fuzz windows
+packages=(cmake make g++ pkg-config libboost-dev libgtest-dev)
+for preset in "$@"; do
+    case "$preset" in
+        demo) packages+=(libbenchmark-dev) ;;
+        # linux also builds compare_bench, with its peers.
+        linux) packages+=(libbenchmark-dev gdb doxygen libspdlog-dev libimath-dev libeigen3-dev) ;;
+        linux-asan) ;;
+        linux-clang) packages+=(clang gdb doxygen) ;;
+        linux-tsan) ;;
+        linux-fuzz) packages+=(clang libclang-rt-dev) ;;
+        windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
+        *) echo "setup.sh: unknown preset '$preset'" >&2; exit 1 ;;
+    esac
+done
 
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [ "$status" = "install ok installed" ] || missing+=("$package")
 done

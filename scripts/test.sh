@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds and tests every configuration: Linux (warnings as errors), Linux under
-# AddressSanitizer + UndefinedBehaviorSanitizer, Linux under ThreadSanitizer, the fuzz targets
-# (Clang, a bounded run each), and the Windows cross build under Wine. Every configuration
-# runs, and the script fails if any of them fails.
-# Usage: scripts/test.sh [preset...]   (default: linux linux-asan linux-tsan linux-fuzz windows)
+# AddressSanitizer + UndefinedBehaviorSanitizer, Linux with Clang, Linux under ThreadSanitizer,
+# the fuzz targets (Clang, a bounded run each), and the Windows cross build under Wine. Every
+# configuration runs, and the script fails if any of them fails.
+# Usage: scripts/test.sh [preset...]
+#        (default: linux linux-asan linux-clang linux-tsan linux-fuzz windows)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh all || exit 1
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan linux-tsan linux-fuzz windows)
+[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan linux-clang linux-tsan linux-fuzz windows)
+scripts/setup.sh "${presets[@]}" || exit 1
 jobs=$(nproc)
 
 run_preset() {

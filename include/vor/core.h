@@ -1,7 +1,23 @@
-// vor_core: the whole exported interface of the library.
+/// @file
+/// vor_core: the whole exported interface of the library.
 #pragma once
 
 #include <vor/core/Export.h>
+
+/// @namespace VOR
+/// Everything vor_core exports: the library frame, logging, tracing, vector math, coordinate
+/// spaces and regions. Operators on value types are free functions here.
+/// @namespace VOR::Core
+/// The library's life cycle and state, and the version query.
+/// @namespace VOR::Core::Util
+/// Small utilities of the library frame (the interval timer).
+/// @namespace VOR::Logging
+/// Logging channels, their streams and sinks, line prefixes and function traces.
+/// @namespace VOR::Tracing
+/// The trace manager: trace categories and their volumes.
+/// @namespace VOR_private
+/// Services meant only for the framework's own modules: the memory hook slots, aligned and
+/// executable memory, the memory check.
 
 // Library frame: state and life cycle, exceptions, memory services, system utilities.
 #include <vor/core/ColorSpace.h>
@@ -9,6 +25,7 @@
 #include <vor/core/SimpleTimer.h>
 #include <vor/core/SystemUtilities.h>
 #include <vor/core/ThreadID.h>
+#include <vor/core/Version.h>
 #include <vor/core/exceptions/CPURuntimeException.h>
 #include <vor/core/exceptions/Checks.h>
 #include <vor/core/exceptions/ExceptionBase.h>

@@ -1,6 +1,6 @@
 // Every one of the 2^32 float bit patterns through convertToHalf, in every form this machine
 // supports, compared with the scalar conversion; split over all hardware threads.
-// Usage: half_sweep [threads]   Exit status 0 when every pattern gives the scalar's bits.
+// Usage: vor_core_half_sweep [threads]   Exit status 0 when every pattern gives the scalar's bits.
 #include <vor/core/math/HalfBatch.h>
 
 #include <algorithm>

@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, checks the layout, and builds and runs a small host
-# program against it twice: through find_package(vor_core CONFIG) and through pkg-config.
+# program against it twice: through find_package(vor_core CONFIG) and through pkg-config, with
+# the command line that README.md shows.
 set -euo pipefail
 build=$1 consumer=$2 work=$3
+source "$(dirname "$0")/lib.sh"
 
-rm -rf "$work"
+rm -rf "$work" && mkdir -p "$work"
 prefix="$work/prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+quietly "$work/install.log" cmake --install "$build" --prefix "$prefix"
 
-for path in include/vor/core.h include/vor/core/Export.h lib/libvor_core.so \
-            lib/cmake/vor_core/vor_coreConfig.cmake lib/pkgconfig/vor_core.pc; do
-    [ -e "$prefix/$path" ] || { echo "missing from the install: $path" >&2; exit 1; }
-done
+real=$(basename "$(readlink -f "$prefix/lib/libvor_core.so")")
+expect_files "$prefix" include/vor/core.h include/vor/core/Export.h include/vor/core/Version.h \
+    lib/libvor_core.so lib/cmake/vor_core/vor_coreConfig.cmake lib/pkgconfig/vor_core.pc \
+    share/vor_core/gdb/vor_core_printers.py "lib/$real-gdb.py"
 soname=$(objdump -p "$prefix/lib/libvor_core.so" | awk '/SONAME/ {print $2}')
 [ -n "$soname" ] || { echo "libvor_core.so has no SONAME" >&2; exit 1; }
 
-cmake -S "$consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$work/cmake-build" >/dev/null
-"$work/cmake-build/vor_consumer"
+build_host "$consumer" "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix"
+"$work/cmake-build/my_host"
 
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+cd "$work"
+cp "$consumer/main.cpp" host.cpp
+# The README's line, with /opt/vor replaced by the prefix:
 # shellcheck disable=SC2046
-c++ -std=c++17 "$consumer/main.cpp" -o "$work/pkgconfig-consumer" \
-    $(pkg-config --cflags --libs vor_core) -Wl,-rpath,"$prefix/lib"
-"$work/pkgconfig-consumer"
+$CXX -std=c++17 host.cpp $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vor_core) -Wl,-rpath,"$prefix/lib"
+./a.out

@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
-# Checks what the shared library exports and that no library code runs at load time:
-#  - the dynamic symbol table holds the VOR interface and nothing of the internal layers;
-#  - the only static initializers are the standard streams' of the one unit that writes to
-#    standard output.
+# Checks what the library exports and that no library code runs at load time:
+#  - a shared library's dynamic symbol table holds the VOR interface and nothing of the
+#    internal layers;
+#  - the only static initializers (of the shared library, or of the static library's objects)
+#    are the standard streams' of the one unit that writes to standard output.
 set -euo pipefail
 library=$1
 allowed_initializers='^_GLOBAL__sub_I_(LogStream\.cpp)$'
 
-exported=$(nm -D --defined-only "$library" | c++filt)
-if ! grep -q 'VOR::' <<<"$exported"; then
-    echo "no VOR symbols exported by $library" >&2
-    exit 1
-fi
-internal=$(grep -E 'VOR::platform::|VOR::detail::|vor_private_' <<<"$exported" || true)
-if [ -n "$internal" ]; then
-    echo "internal symbols exported by $library:" >&2
-    echo "$internal" >&2
-    exit 1
+if [[ "$library" != *.a ]]; then
+    exported=$(nm -D --defined-only "$library" | c++filt)
+    if ! grep -q 'VOR::' <<<"$exported"; then
+        echo "no VOR symbols exported by $library" >&2
+        exit 1
+    fi
+    internal=$(grep -E 'VOR::platform::|VOR::detail::|vor_private_' <<<"$exported" || true)
+    if [ -n "$internal" ]; then
+        echo "internal symbols exported by $library:" >&2
+        echo "$internal" >&2
+        exit 1
+    fi
 fi
 
-initializers=$(nm "$library" | awk '{print $NF}' | grep '^_GLOBAL__sub_I_' || true)
+initializers=$(nm "$library" 2>/dev/null | awk '{print $NF}' | grep '^_GLOBAL__sub_I_' || true)
 unexpected=$(grep -Ev "$allowed_initializers" <<<"$initializers" || true)
 if [ -n "$unexpected" ]; then
     echo "static initializers in $library (library code would run at load time):" >&2

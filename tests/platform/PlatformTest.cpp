@@ -1,10 +1,14 @@
 #include "core/platform/Platform.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -66,6 +70,44 @@ TEST(ExecutablePagesTest, LargeRegionIsWritableEndToEnd) {
 TEST(ExecutablePagesTest, EmptyRequestGetsNothingOnEverySystem) {
     EXPECT_EQ(allocateExecutable(0), nullptr);
 }
+
+using OutputFileTest = vor::test::TempDirTest;
+
+TEST_F(OutputFileTest, IsEmptiedWhenOpenedAndTakesLargeWritesWhole) {
+    const std::string path = (tempDir() / "out.log").string();
+    std::ofstream(path) << "old contents\n";
+    const FileHandle file = openTruncated(path.c_str());
+    ASSERT_NE(file, kNoFile);
+    EXPECT_EQ(vor::test::readFile(path), "");
+    std::string text(3 << 20, 'x');
+    for (std::size_t at = 99; at < text.size(); at += 100)
+        text[at] = '\n';
+    EXPECT_TRUE(writeAll(file, text.data(), text.size()));
+    EXPECT_TRUE(writeAll(file, "", 0));
+    closeFile(file);
+#ifdef _WIN32
+    // Text mode, as the CRT's fopen(path, "w") gives: every line feed is written as CR LF.
+    std::string crlf;
+    for (const char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text = crlf;
+#endif
+    EXPECT_TRUE(vor::test::readFile(path) == text) << "the bytes in the file differ";
+}
+
+TEST_F(OutputFileTest, ThatCannotBeOpenedIsNoFile) {
+    EXPECT_EQ(openTruncated((tempDir() / "missing-folder" / "out.log").string().c_str()), kNoFile);
+    closeFile(kNoFile);
+}
+
+#ifdef __linux__
+TEST_F(OutputFileTest, FailedWriteIsReported) {
+    const FileHandle full = openTruncated("/dev/full");
+    ASSERT_NE(full, kNoFile);
+    EXPECT_FALSE(writeAll(full, "text", 4));
+    closeFile(full);
+}
+#endif
 
 TEST(PerformanceCounterTest, IsMonotonicWithPositiveFrequency) {
     EXPECT_GT(performanceFrequency(), 0);

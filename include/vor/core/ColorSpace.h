@@ -1,4 +1,5 @@
-// The colour spaces of images, with their channel counts and names.
+/// @file
+/// The colour spaces of images, with their channel counts and names.
 #pragma once
 
 #include <vor/core/Export.h>

@@ -1,5 +1,6 @@
-// The library's started state. The life cycle (initialize, terminate, AutoInitializer) lives in
-// the same unit.
+/// @file
+/// The library's started state. The life cycle (initialize, terminate, AutoInitializer) lives in
+/// the same unit.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -15,6 +16,7 @@ public:
     /// @name Life cycle
     /// Called by the host from one thread while no other thread uses the library.
     ///@{
+
     /// Starts the library: sets the started flag, then starts the log manager and the trace
     /// manager, which read their configuration from the environment. Throws InternalException
     /// "!bInitialized_" when already started. If a manager fails to start, what was started is

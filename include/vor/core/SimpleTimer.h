@@ -1,4 +1,5 @@
-// An interval timer on the system's high-resolution performance counter.
+/// @file
+/// An interval timer on the system's high-resolution performance counter.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -15,6 +16,7 @@ public:
 
     /// @name Measuring
     ///@{
+
     /// Starts a new interval (clears any stop).
     void startTimer();
     /// Closes the interval, started or not.

@@ -1,4 +1,5 @@
-// Small system services: core count, rounding, powers of two, the host's address-lookup slot.
+/// @file
+/// Small system services: core count, rounding, powers of two, the host's address-lookup slot.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -15,12 +16,21 @@ VOR_CORE_API int getNumberOfCores();
 /// A zero boundary (pointer form: zero or negative) and a result that does not fit the type
 /// throw ParameterException.
 ///@{
+
+/// `value` rounded up to a multiple of `boundary`, in unsigned 64-bit arithmetic (the rule of the
+/// aligned allocator).
+/// @throws ParameterException "boundary > 0" for a boundary of zero or below, and
+///         "value <= SIZE_MAX - increment" when the result does not fit.
 VOR_CORE_API std::size_t incrementToBoundaryPtr(std::size_t value, int boundary);
+/// `value` rounded up to a multiple of `boundary`; r takes the sign of `value`.
+/// @throws ParameterException "boundary != 0" for a zero boundary, and when the result does
+///         not fit an int.
 VOR_CORE_API int incrementToBoundary(int value, int boundary);
 ///@}
 
 /// @name Powers of two
 ///@{
+
 /// True when value has at most one bit set (0 counts as a power of two).
 VOR_CORE_API bool isPowerOfTwo(unsigned int value);
 /// The smallest power of two not below `value`; 0 for 0 and for values above 2^31.
@@ -30,6 +40,9 @@ VOR_CORE_API unsigned int nextPowerOfTwo(unsigned int value);
 /// @name The host's address-lookup procedure
 /// Held for the framework's other modules; the library never calls it.
 ///@{
+
+/// The host's procedure: an address for three texts whose meaning the framework's modules and
+/// the host agree on.
 typedef void* (*KELGetAddressProc)(const char*, const char*, const char*);
 /// Stores `proc` (null included), replacing the previous one.
 VOR_CORE_API void SetKELGetAddressProc(KELGetAddressProc proc);

@@ -1,4 +1,5 @@
-// The identity of a thread, usable as a key of ordered containers.
+/// @file
+/// The identity of a thread, usable as a key of ordered containers.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -16,13 +17,16 @@ public:
 
     /// @name Construction
     ///@{
+
     /// The identity of the calling thread.
     ThreadID();
     /// No thread (0).
     ThreadID(no_such_thread) noexcept : nId_(0) {}
     /// A thread id obtained elsewhere, e.g. read back from a log.
     explicit ThreadID(std::uint32_t id) noexcept : nId_(id) {}
+    /// Copies the id.
     ThreadID(const ThreadID& other) noexcept = default;
+    /// Copies the id.
     ThreadID& operator=(const ThreadID& other) noexcept = default;
     ///@}
 
@@ -38,6 +42,7 @@ private:
 
 /// @name Comparisons
 ///@{
+
 /// The same thread.
 VOR_CORE_API bool operator==(const ThreadID& a, const ThreadID& b);
 /// Unsigned order of the ids.

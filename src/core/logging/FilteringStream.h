@@ -1,5 +1,6 @@
-// A text stream that passes everything written to it through an inserter on its way to
-// another stream's buffer. Used by the log streams with LoggingInserter (internal).
+/// @file
+/// A text stream that passes everything written to it through an inserter on its way to
+/// another stream's buffer. Used by the log streams with LoggingInserter (internal).
 #pragma once
 
 #include <ios>
@@ -21,19 +22,25 @@ class FilteringOutputStreambuf : public std::streambuf {
 public:
     /// @name Construction
     ///@{
+
     /// `destination` receives the filtered text; it is not owned and may be null, in which
     /// case every character is refused.
     explicit FilteringOutputStreambuf(std::streambuf* destination) : pDestination_(destination) {}
+    /// Leaves the destination as it is.
     ~FilteringOutputStreambuf() override = default;
     ///@}
 
     /// @name Access
     ///@{
+
+    /// The inserter every character passes.
     Inserter& inserter() { return inserter_; }
+    /// @copydoc inserter()
     const Inserter& inserter() const { return inserter_; }
     ///@}
 
 protected:
+    /// Passes `c` to the inserter (end of file: flushes); refuses it without a destination.
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof()))
             return sync();
@@ -42,12 +49,15 @@ protected:
         return inserter_(*pDestination_, c);
     }
 
+    /// Passes a run of characters to the inserter at once; none are accepted without a
+    /// destination.
     std::streamsize xsputn(const char_type* text, std::streamsize count) override {
         if (!pDestination_)
             return 0;
         return inserter_.write(*pDestination_, text, count);
     }
 
+    /// Nothing to read: always end of file.
     int_type underflow() override { return traits_type::eof(); }
 
     /// The filter holds no text of its own; flushing it flushes the destination, so that

@@ -6,92 +6,103 @@
 #include <vor/core/memory/VORMemory.h>
 #include <vor/core/utility/SharedPtr.h>
 
+#include "core/logging/FileSink.h"
+#include "core/logging/SpinWait.h"
 #include "core/platform/Platform.h"
 
-#include <fstream>
 #include <iostream> // the "cout" sink: the only library source that includes it
+#include <optional>
 
 namespace VOR {
 namespace Logging {
-namespace {
 
-using LogFilter = FilteringOStream<LoggingInserter>;
+/// Everything a log stream owns. Members are destroyed in reverse order: the filter, the sink
+/// (a file sink writes out what it still holds and closes), the name, the lock.
+class LogStream::State {
+public:
+    explicit State(const String& sinkName) : sName_(sinkName), filter_(openSink()) {}
 
-template <class T>
-void destroy(T*& p) noexcept {
-    VORDeleter<T>()(p);
-    p = nullptr;
-}
+    FilteringOStream<LoggingInserter>& filter() { return filter_; }
 
-} // namespace
+    // Held for about a microsecond per line: a thread that has to wait spins first.
+    void lock() {
+        lockSpinning(lock_);
+        if (nDepth_++ == 0 && file_)
+            file_->lockTaken();
+    }
+
+    // The text goes to the file sink's writers before the lock is let go, and the wait for its
+    // write comes after, so that other threads add their text meanwhile and one write carries
+    // it all. Under an outer locker of the same thread the lock is still held while waiting,
+    // which is as safe: the writers never take the stream's lock.
+    void unlock() {
+        const bool outermost = --nDepth_ == 0;
+        if (!file_) {
+            filter_.flush();
+            lock_.unlock();
+            return;
+        }
+        const std::uint64_t ticket = file_->seal();
+        if (outermost)
+            file_->lockLeaving();
+        lock_.unlock();
+        if (!file_->commit(ticket, outermost)) {
+            // The write error of a sink puts its text stream into the bad state for good.
+            std::lock_guard<platform::RecursiveLock> relock(lock_);
+            filter_.setstate(std::ios::badbit);
+        }
+    }
+
+private:
+    std::ostream& openSink() {
+        if (sName_ == "cout")
+            return std::cout;
+        if (sName_ == "debugger")
+            return debugger_.emplace();
+        return file_.emplace(sName_).text();
+    }
+
+    platform::RecursiveLock lock_;
+    int nDepth_ = 0; ///< lockers of the thread that holds lock_
+    String sName_;
+    std::optional<DebuggerOstream> debugger_;
+    std::optional<FileSink> file_;
+    FilteringOStream<LoggingInserter> filter_;
+};
 
 LogStream::LogStream(const String& sinkName)
-    : pDebuggerStream_(nullptr), pTarget_(nullptr), pFileStream_(nullptr), pFilter_(nullptr),
-      pLock_(nullptr), sFileName_(sinkName) {
-    try {
-        pLock_ = new (GENERAL_MEMORY, __FILE__, __LINE__) platform::RecursiveLock;
-        if (sFileName_ == "cout") {
-            pTarget_ = &std::cout;
-        } else if (sFileName_ == "debugger") {
-            pDebuggerStream_ = new (GENERAL_MEMORY, __FILE__, __LINE__) DebuggerOstream;
-            pTarget_ = pDebuggerStream_;
-        } else {
-            // Text mode, truncating; a file that cannot be opened leaves the stream failed,
-            // and the filter then drops all text written to it.
-            pFileStream_ = new (GENERAL_MEMORY, __FILE__, __LINE__)
-                std::ofstream(sFileName_.c_str(), std::ios::out | std::ios::trunc);
-            pTarget_ = pFileStream_;
-        }
-        pFilter_ = new (GENERAL_MEMORY, __FILE__, __LINE__) LogFilter(*pTarget_);
-    } catch (...) {
-        release();
-        throw;
-    }
-}
+    : pState_(new (GENERAL_MEMORY, __FILE__, __LINE__) State(sinkName)) {}
 
 LogStream::~LogStream() {
-    release();
-}
-
-// The sinks go first (closing the file writes out its buffer), then the filter over them, the
-// name and last the lock. The filter never touches its destination while it is destroyed.
-void LogStream::release() noexcept {
-    destroy(pDebuggerStream_);
-    destroy(pFileStream_);
-    pTarget_ = nullptr;
-    destroy(pFilter_);
-    String().swap(sFileName_);
-    destroy(pLock_);
+    VORDeleter<State>()(pState_);
 }
 
 std::ostream& LogStream::ostr() {
-    return *pFilter_;
+    return pState_->filter();
 }
 
 void LogStream::setIndent(int indent) {
-    pFilter_->inserter().setIndent(indent);
+    pState_->filter().inserter().setIndent(indent);
 }
 
 int LogStream::getIndent() const {
-    return pFilter_->inserter().getIndent();
+    return pState_->filter().inserter().getIndent();
 }
 
 void LogStream::setPrefixItems(unsigned int items) {
-    pFilter_->inserter().setPrefixItems(items);
+    pState_->filter().inserter().setPrefixItems(items);
 }
 
-LogStreamLocker::LogStreamLocker(LogStream* stream)
-    : pStream_(stream), pLock_(stream ? stream->pLock_ : nullptr) {
-    if (pLock_)
-        pLock_->lock();
+LogStreamLocker::LogStreamLocker(LogStream* stream) : pStream_(stream) {
+    if (pStream_)
+        pStream_->pState_->lock();
 }
 
 LogStreamLocker::~LogStreamLocker() {
-    if (!pLock_)
+    if (!pStream_)
         return;
-    pStream_->ostr().flush();
-    pLock_->unlock();
-    pLock_ = nullptr;
+    pStream_->pState_->unlock();
+    pStream_ = nullptr;
 }
 
 } // namespace Logging

@@ -43,6 +43,22 @@ long long performanceFrequency() noexcept;
 bool debuggerPresent() noexcept;
 void debuggerOutput(const char* text) noexcept;
 
+// Files written by the log streams' file sinks.
+
+/// An open file of openTruncated, or kNoFile.
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+/// Opens `path` for writing in text mode (on Windows a line feed is written as CR LF), creating
+/// it when missing and emptying it when present; other processes may read and write it
+/// meanwhile. kNoFile when it cannot be opened.
+FileHandle openTruncated(const char* path) noexcept;
+/// Writes all `size` bytes of `data` with as few system calls as the system allows, retrying
+/// interrupted and partial writes. False on an error; part of the text may then be written.
+bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept;
+/// Closes the file; kNoFile is ignored.
+void closeFile(FileHandle file) noexcept;
+
 /// Seconds since the epoch, and their broken-down local time (false when it cannot be had).
 long long currentTime() noexcept;
 bool localTime(long long seconds, std::tm& out) noexcept;

@@ -1,18 +1,31 @@
-// A host program built against the installed library: exported functions, data, the String
-// instantiation and an exception crossing the library boundary.
+// A host program built against the library as a host builds it: exported functions, data, the
+// String instantiation and an exception crossing the library boundary.
 #include <vor/core.h>
 
 #include <cstdio>
+#include <cstring>
+
+// A host of the static library must see the export header's static define, which turns the
+// DLL import off on Windows; the package checks say which kind of library they link.
+#if defined(VOR_EXPECT_STATIC) != defined(VOR_CORE_STATIC_DEFINE)
+#error "VOR_CORE_STATIC_DEFINE does not match the kind of library linked"
+#endif
 
 int main() {
     if (VOR::Core::Library::isInitialized() || VOR_private::allocationFunction != nullptr) {
         return 1;
     }
-    const VOR::String text = VOR::convertString(std::string("consumer"));
+    if (std::strcmp(VOR::Core::getVersionString(), VOR_CORE_VERSION_STRING) != 0) {
+        std::printf("headers %s, library %s\n", VOR_CORE_VERSION_STRING,
+                    VOR::Core::getVersionString());
+        return 1;
+    }
+    const VOR::String text = VOR::convertString(std::string("host"));
     try {
         VOR_CHECK_PARAMETER(text.empty());
     } catch (const VOR::ParameterException& e) {
-        std::printf("vor_core %s: caught \"%s\" from %s\n", text.c_str(), e.message(), e.file());
+        std::printf("vor_core %s %s: caught \"%s\" from %s\n", VOR::Core::getVersionString(),
+                    text.c_str(), e.message(), e.file());
         return 0;
     }
     return 1;

@@ -1,4 +1,5 @@
-// Conversions between pixel and world space, and scaling of world rectangles.
+/// @file
+/// Conversions between pixel and world space, and scaling of world rectangles.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -9,10 +10,10 @@
 
 namespace VOR {
 
-/// \name Conversions between pixel and world space
+/// @name Conversions between pixel and world space
 /// Pixel (i, j) has its corner at world (i * pixel width, j * pixel height), without any
 /// half-pixel offset. None of these functions changes its arguments.
-/// @{
+///@{
 
 /// World position of a pixel corner; the pixel size must be defined.
 VOR_CORE_API PositionInWorldSpace pixelToWorldSpace(const PositionInPixelSpace& position,
@@ -34,6 +35,6 @@ VOR_CORE_API PositionExtentInPixelSpace worldToPixelSpace(const PositionExtentIn
 /// the scaled size is zero.
 VOR_CORE_API PositionExtentInWorldSpace scale(const PositionExtentInWorldSpace& rect, float sx,
                                               float sy);
-/// @}
+///@}
 
 } // namespace VOR

@@ -1,4 +1,5 @@
-// Positions and extents of an image's own storage.
+/// @file
+/// Positions and extents of an image's own storage.
 #pragma once
 
 #include <vor/core/math/SmallVector.h>
@@ -10,16 +11,17 @@ namespace VOR {
 /// A point of an image's own storage; only stored and printed.
 class PositionInImageSpace {
 public:
-    /// \name Construction
-    /// @{
-    explicit PositionInImageSpace(const int2& position) : vPosition_(position) {}
-    PositionInImageSpace(int x, int y) : vPosition_(x, y) {}
-    /// @}
+    /// @name Construction
+    ///@{
 
-    /// \name Access
-    /// @{
+    /// The point (position[0], position[1]).
+    explicit PositionInImageSpace(const int2& position) : vPosition_(position) {}
+    /// The point (x, y).
+    PositionInImageSpace(int x, int y) : vPosition_(x, y) {}
+    ///@}
+
+    /// The coordinates.
     const int2& position() const { return vPosition_; }
-    /// @}
 
 private:
     int2 vPosition_;
@@ -33,16 +35,17 @@ inline std::ostream& operator<<(std::ostream& os, const PositionInImageSpace& p)
 /// A size in an image's own storage; a plain value without states or checks.
 class ExtentInImageSpace {
 public:
-    /// \name Construction
-    /// @{
-    explicit ExtentInImageSpace(const int2& extent) : vExtent_(extent) {}
-    ExtentInImageSpace(int width, int height) : vExtent_(width, height) {}
-    /// @}
+    /// @name Construction
+    ///@{
 
-    /// \name Access
-    /// @{
+    /// The size extent[0] by extent[1].
+    explicit ExtentInImageSpace(const int2& extent) : vExtent_(extent) {}
+    /// The size width by height.
+    ExtentInImageSpace(int width, int height) : vExtent_(width, height) {}
+    ///@}
+
+    /// Width and height.
     const int2& extent() const { return vExtent_; }
-    /// @}
 
 private:
     int2 vExtent_;

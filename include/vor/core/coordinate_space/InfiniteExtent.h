@@ -1,4 +1,5 @@
-// The infinite-extent tag and the rules shared by the three-state extents.
+/// @file
+/// The infinite-extent tag and the rules shared by the three-state extents.
 #pragma once
 
 #include <ostream>

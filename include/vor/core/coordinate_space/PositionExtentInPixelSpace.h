@@ -1,4 +1,5 @@
-// Placed rectangles of pixel space.
+/// @file
+/// Placed rectangles of pixel space.
 #pragma once
 
 #include <vor/core/coordinate_space/ExtentInPixelSpace.h>
@@ -11,53 +12,66 @@ namespace VOR {
 /// stored, shifted, compared and printed.
 class PositionExtentInPixelSpace {
 public:
-    /// \name Construction
-    /// @{
+    /// @name Construction
+    ///@{
+
     /// Position (0, 0) with the defined extent (0, 0).
     PositionExtentInPixelSpace() : extent_(0, 0) {}
+    /// Copies both.
     PositionExtentInPixelSpace(const PositionInPixelSpace& position,
                                const ExtentInPixelSpace& extent)
         : position_(position), extent_(extent) {}
     /// Position (0, 0) with the given extent.
     explicit PositionExtentInPixelSpace(const ExtentInPixelSpace& extent) : extent_(extent) {}
-    /// @}
+    ///@}
 
-    /// \name Access
-    /// @{
+    /// @name Access
+    ///@{
+
+    /// The position: the corner with the smallest coordinates.
     const PositionInPixelSpace& position() const { return position_; }
+    /// The extent, in whatever state.
     const ExtentInPixelSpace& extent() const { return extent_; }
-    /// @}
+    ///@}
 
-    /// \name Shifting (the extent is untouched)
-    /// @{
+    /// @name Shifting (the extent is untouched)
+    ///@{
+
+    /// Moves the position by `offset`.
     PositionExtentInPixelSpace& operator+=(const PositionInPixelSpace& offset) {
         position_ += offset;
         return *this;
     }
+    /// Moves the position by minus `offset`.
     PositionExtentInPixelSpace& operator-=(const PositionInPixelSpace& offset) {
         position_ -= offset;
         return *this;
     }
-    /// @}
+    ///@}
 
 private:
     PositionInPixelSpace position_;
     ExtentInPixelSpace extent_;
 };
 
-/// \name Shifting, comparison and text of pixel rectangles
-/// @{
+/// @name Shifting, comparison and text of pixel rectangles
+///@{
+
+/// A copy of `r` moved by `offset`.
 inline PositionExtentInPixelSpace operator+(const PositionExtentInPixelSpace& r,
                                             const PositionInPixelSpace& offset) {
     return PositionExtentInPixelSpace(r) += offset;
 }
+/// A copy of `r` moved by minus `offset`.
 inline PositionExtentInPixelSpace operator-(const PositionExtentInPixelSpace& r,
                                             const PositionInPixelSpace& offset) {
     return PositionExtentInPixelSpace(r) -= offset;
 }
+/// Equal positions and equal extents (extent equality honours the states).
 inline bool operator==(const PositionExtentInPixelSpace& a, const PositionExtentInPixelSpace& b) {
     return a.position() == b.position() && a.extent() == b.extent();
 }
+/// Not `a == b`.
 inline bool operator!=(const PositionExtentInPixelSpace& a, const PositionExtentInPixelSpace& b) {
     return !(a == b);
 }
@@ -65,6 +79,6 @@ inline bool operator!=(const PositionExtentInPixelSpace& a, const PositionExtent
 inline std::ostream& operator<<(std::ostream& os, const PositionExtentInPixelSpace& r) {
     return os << r.position() << ", " << r.extent();
 }
-/// @}
+///@}
 
 } // namespace VOR

@@ -1,4 +1,5 @@
-// Failures of per-frame or per-pixel execution on the processor.
+/// @file
+/// Failures of per-frame or per-pixel execution on the processor.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -14,15 +15,22 @@ class VOR_CORE_API CPURuntimeException : public ExceptionBase {
 public:
     /// The condition codes are defined by the modules that raise this exception; the library
     /// only stores the value (any 32-bit value converts to this type).
-    enum ExceptionCondition : std::int32_t { UNSPECIFIED_CONDITION = 0 };
+    enum ExceptionCondition : std::int32_t {
+        UNSPECIFIED_CONDITION = 0 ///< no particular condition
+    };
 
     /// @name Construction
     ///@{
+
+    /// Stores `condition`.
     explicit CPURuntimeException(ExceptionCondition condition);
+    /// Copies the condition.
     CPURuntimeException(const CPURuntimeException& other);
+    /// Copies the condition.
     CPURuntimeException& operator=(const CPURuntimeException& other);
     ///@}
 
+    /// The stored condition code.
     ExceptionCondition condition() const;
     ExceptionBase* clone() const override;
 

@@ -1,4 +1,5 @@
-// The root of the library's exception classes.
+/// @file
+/// The root of the library's exception classes.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -20,12 +21,16 @@ class VOR_CORE_API ExceptionBase : public std::exception {
 public:
     /// @name Construction
     ///@{
+
     /// Description "VOR exception".
     ExceptionBase();
     /// Description: a copy of `text` ("VOR exception" for null).
     explicit ExceptionBase(const char* text);
+    /// Copies the description.
     ExceptionBase(const ExceptionBase& other);
+    /// Copies the description; on failure the object keeps its own.
     ExceptionBase& operator=(const ExceptionBase& other);
+    /// Releases the description.
     ~ExceptionBase() override;
     ///@}
 
@@ -33,6 +38,9 @@ public:
     /// The virtual slots keep this order, which other modules are built against: the
     /// destructor, what(), clone(), write().
     ///@{
+
+    /// The class's description, for example "VOR Parameter exception"; the raising site and
+    /// message of a LogicalException come only with write() and operator<<.
     const char* what() const noexcept override;
     /// A copy with the same dynamic type, owned by the caller; null when the allocation hook
     /// yields no memory.
@@ -49,6 +57,7 @@ public:
     ///@}
 
 protected:
+    /// The description that what() returns; derived classes set their own.
     String sWhat_;
 };
 

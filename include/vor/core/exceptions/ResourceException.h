@@ -1,4 +1,5 @@
-// Resource problems raised at a known source position.
+/// @file
+/// Resource problems raised at a known source position.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -15,18 +16,25 @@ class VOR_CORE_API ResourceException : public ExceptionBase {
 public:
     /// @name Construction
     ///@{
+
     /// Empty file and message, line 0.
     ResourceException();
     /// Keeps the pointers as given; null stands for the empty text.
     ResourceException(const char* file, std::size_t line, const char* message);
+    /// Copies the description and the two pointers.
     ResourceException(const ResourceException& other);
+    /// Copies the description and the two pointers.
     ResourceException& operator=(const ResourceException& other);
     ///@}
 
     /// @name Raising site
     ///@{
+
+    /// The source file of the raising site, as given.
     const char* file() const;
+    /// The source line of the raising site.
     std::size_t line() const;
+    /// The message, as given.
     const char* message() const;
     ///@}
 

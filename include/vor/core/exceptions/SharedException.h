@@ -1,4 +1,5 @@
-// A standard exception carried as a library exception.
+/// @file
+/// A standard exception carried as a library exception.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -15,10 +16,12 @@ class VOR_CORE_API SharedException : public ExceptionBase {
 public:
     /// @name Construction
     ///@{
+
     /// Throws ParameterException when `e` is empty.
     explicit SharedException(boost::shared_ptr<std::exception> e);
     /// Copies share the same wrapped exception.
     SharedException(const SharedException& other);
+    /// Shares the other's wrapped exception and copies its description.
     SharedException& operator=(const SharedException& other);
     ///@}
 

@@ -1,4 +1,5 @@
-// A text stream to the debugger's output channel.
+/// @file
+/// A text stream to the debugger's output channel.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -19,7 +20,9 @@ public:
 protected:
     /// Always reports success, also when the character is dropped.
     int_type overflow(int_type c) override;
+    /// Nothing to read: always end of file.
     int_type underflow() override;
+    /// Nothing is buffered: always succeeds.
     int sync() override;
 
 private:

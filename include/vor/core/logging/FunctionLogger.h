@@ -1,4 +1,5 @@
-// Scoped "Enter " / "Exit  " lines for a traced function.
+/// @file
+/// Scoped "Enter " / "Exit  " lines for a traced function.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -18,6 +19,7 @@ public:
     /// @name Construction
     /// Inline, so that a logger on a channel that is off costs a few loads and no call.
     ///@{
+
     /// Writes when the channel is enabled.
     FunctionLogger(const char* scopeName, const char* functionName,
                    const LogManager::LogIndex& index)

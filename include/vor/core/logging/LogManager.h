@@ -1,4 +1,5 @@
-// The process-wide registry of logging channels, configured from the environment.
+/// @file
+/// The process-wide registry of logging channels, configured from the environment.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -31,12 +32,13 @@ public:
     /// variables (not owned; read when the channel is configured, which throws
     /// ParameterException "index.name" when it is null).
     struct LogIndex {
-        std::uint32_t id;
-        const char* name;
+        std::uint32_t id; ///< the channel's number, unique among the channels of the process
+        const char* name; ///< the channel's name, which its variables start with
     };
 
     /// @name Singleton
     ///@{
+
     /// Throws InternalException "!pLogManager_" when the manager already exists.
     static void initialize();
     /// Throws InternalException "pLogManager_" when there is no manager.
@@ -51,6 +53,7 @@ public:
 
     /// @name Channel queries (each configures the channel on its first use)
     ///@{
+
     /// Whether the channel writes to a sink.
     bool isEnabled(const LogIndex& index) { return configuredChannel(index).pStream != nullptr; }
     /// Whether the channel writes to a sink and `level` is not above its configured level.

@@ -1,36 +1,31 @@
-// One destination of log text: its sink, its line filter and its lock.
+/// @file
+/// One destination of log text: its sink, its line filter and its lock.
 #pragma once
 
 #include <vor/core/Export.h>
 #include <vor/core/memory/VORAllocator.h>
 
-#include <iosfwd>
 #include <ostream>
 
 namespace VOR {
-namespace platform {
-class RecursiveLock;
-} // namespace platform
-
 namespace Logging {
-
-class DebuggerOstream;
-class LoggingInserter;
-template <class Inserter>
-class FilteringOStream;
 
 /// A log sink with the filter that prefixes and indents its lines, and the lock that makes
 /// one writer's text a unit. The sink name "cout" is the standard output, "debugger" the
 /// debugger's output channel (see DebuggerOstream); any other name is a file path, opened
-/// once and emptied here. A file that cannot be opened drops all text without a report.
+/// once, in text mode, and emptied here. A file that cannot be opened drops all text without
+/// a report, and so does a file sink once a write to it has failed.
 ///
 /// Writers hold a LogStreamLocker around their writes and indentation changes.
 class VOR_CORE_API LogStream {
 public:
     /// @name Construction
     ///@{
+
+    /// Opens the sink named `sinkName` (see the class description).
+    /// @throws std::bad_alloc when the memory hooks yield no memory; nothing is left open.
     explicit LogStream(const String& sinkName);
-    /// Closes the file sink, writing out what its buffer still holds.
+    /// Closes the sink; a file sink first writes out the text it still holds.
     ~LogStream();
     LogStream(const LogStream&) = delete;
     LogStream& operator=(const LogStream&) = delete;
@@ -38,45 +33,52 @@ public:
 
     /// @name Writing (under a LogStreamLocker)
     ///@{
+
     /// The filtering text stream: all log text is written through it.
+    /// @return the stream, valid for the log stream's lifetime
     std::ostream& ostr();
-    /// The calling thread's indentation on this stream.
+    /// Sets the calling thread's indentation on this stream, in blanks.
+    /// @param indent the new indentation; zero or negative writes no blanks
     void setIndent(int indent);
+    /// The calling thread's indentation on this stream.
+    /// @return the indentation in blanks; 0 for a thread that never set one
     int getIndent() const;
     ///@}
 
     /// @name Configuration (no lock needed)
     ///@{
-    /// Adds LoggingInserter prefix item bits to those the stream has.
+
+    /// Adds prefix items to those the stream has.
+    /// @param items LoggingInserter::PrefixItem bits
     void setPrefixItems(unsigned int items);
     ///@}
 
 private:
     friend class LogStreamLocker;
+    class State; // the sink, the filter, the lock and the name
 
-    void release() noexcept;
-
-    DebuggerOstream* pDebuggerStream_;
-    std::ostream* pTarget_;
-    std::ofstream* pFileStream_;
-    FilteringOStream<LoggingInserter>* pFilter_;
-    platform::RecursiveLock* pLock_;
-    String sFileName_;
+    State* pState_;
 };
 
-/// Holds a log stream's lock for its lifetime and flushes the stream when it lets go, so the
-/// text is in the sink once the lock is released. The lock is recursive: nested lockers of one
+/// Holds a log stream's lock for its lifetime and flushes the stream when it lets go: once the
+/// destructor returns, the locker's text is in the sink (for a file, in the operating system,
+/// so that it outlives a crash of the process). The lock is recursive: nested lockers of one
 /// stream on one thread are allowed. A locker made for a null stream does nothing.
+///
+/// Threads that release lockers of one file stream at the same time share the system calls:
+/// one thread writes the text of all of them while the others wait for that write.
 class VOR_CORE_API LogStreamLocker {
 public:
+    /// Takes the lock of `stream`, waiting while another thread holds it.
+    /// @param stream the stream to lock, or null for a locker that does nothing
     explicit LogStreamLocker(LogStream* stream);
+    /// Flushes the stream's text into its sink and releases the lock.
     ~LogStreamLocker();
     LogStreamLocker(const LogStreamLocker&) = delete;
     LogStreamLocker& operator=(const LogStreamLocker&) = delete;
 
 private:
     LogStream* pStream_;
-    platform::RecursiveLock* pLock_;
 };
 
 } // namespace Logging

@@ -1,4 +1,5 @@
-// The per-line filter of log text: line prefix and per-thread indentation.
+/// @file
+/// The per-line filter of log text: line prefix and per-thread indentation.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -32,16 +33,20 @@ public:
 
     /// @name Construction and copy
     ///@{
+
     /// At line start, with no indentation and no prefix items.
     LoggingInserter();
     /// Copies the line-start flag, the indentation of every thread and the prefix items.
     LoggingInserter(const LoggingInserter& other);
+    /// Copies as the copy constructor does; assigning an object to itself keeps it as it is.
     LoggingInserter& operator=(const LoggingInserter& other);
+    /// Releases the per-thread indentation table.
     ~LoggingInserter();
     ///@}
 
     /// @name Configuration
     ///@{
+
     /// Adds `items` to the prefix items; items are never removed.
     void setPrefixItems(unsigned int items);
     /// The calling thread's indentation in blanks; 0 for a thread that never set one.
@@ -52,6 +57,7 @@ public:
 
     /// @name Filtering
     ///@{
+
     /// Writes the line start if `c` begins a line, then puts `c` into `dest`. Returns the
     /// result of that put: the character as an unsigned byte, or end-of-file if refused.
     int operator()(std::streambuf& dest, int c);

@@ -1,4 +1,5 @@
-// half: a 16-bit IEEE 754 binary16 floating-point value with table-driven conversions.
+/// @file
+/// half: a 16-bit IEEE 754 binary16 floating-point value with table-driven conversions.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -16,50 +17,90 @@ namespace VOR {
 class VOR_CORE_API half {
 public:
     /// @name Construction and conversion
+    ///@{
+
     /// Leaves the bits unset, like a built-in float.
     half() = default;
+    /// The half nearest to `f`, halfway cases away from zero; either zero gives +0, and values
+    /// of magnitude 65520 and above give an infinity (raising the overflow condition).
     half(float f) { *this = f; }
+    /// Copies the bits.
     half(const half&) = default;
+    /// Copies the bits.
     half& operator=(const half&) = default;
+    /// Converts `f` as the constructor from float does.
     inline half& operator=(float f);
     /// Exact for every half.
     operator float() const { return toFloat(usBits_).f; }
+    ///@}
 
     /// @name Arithmetic, computed once in single precision and converted back
+    ///@{
+
     /// The same bits with the sign inverted, also for zeros, infinities and NaNs.
     half operator-() const { return fromBits(usBits_ ^ 0x8000u); }
+    /// Becomes float(*this) + float(h), converted back.
     half& operator+=(half h) { return *this = float(*this) + float(h); }
+    /// Becomes float(*this) + f, converted back.
     half& operator+=(float f) { return *this = float(*this) + f; }
+    /// Becomes float(*this) - float(h), converted back.
     half& operator-=(half h) { return *this = float(*this) - float(h); }
+    /// Becomes float(*this) - f, converted back.
     half& operator-=(float f) { return *this = float(*this) - f; }
+    /// Becomes float(*this) * float(h), converted back.
     half& operator*=(half h) { return *this = float(*this) * float(h); }
+    /// Becomes float(*this) * f, converted back.
     half& operator*=(float f) { return *this = float(*this) * f; }
+    /// Becomes float(*this) / float(h), converted back.
     half& operator/=(half h) { return *this = float(*this) / float(h); }
+    /// Becomes float(*this) / f, converted back.
     half& operator/=(float f) { return *this = float(*this) / f; }
+    ///@}
 
     /// The value rounded to n significand bits, halfway cases away from zero; where that would
     /// reach exponent 31 (and for infinities and NaNs) the low bits are cut off instead.
     inline half round(unsigned int n) const;
 
     /// @name Class of value
+    ///@{
+
+    /// Neither an infinity nor a NaN (exponent below 31).
     bool isFinite() const { return exponent() < 31; }
+    /// A normal number (exponent 1 to 30).
     bool isNormalized() const { return exponent() > 0 && exponent() < 31; }
+    /// A subnormal number (exponent 0, significand not 0).
     bool isDenormalized() const { return exponent() == 0 && significand() != 0; }
+    /// +0 or -0.
     bool isZero() const { return (usBits_ & 0x7fffu) == 0; }
+    /// A NaN (exponent 31, significand not 0).
     bool isNan() const { return exponent() == 31 && significand() != 0; }
+    /// An infinity of either sign (exponent 31, significand 0).
     bool isInfinity() const { return exponent() == 31 && significand() == 0; }
     /// True for -0 and for NaNs with the sign bit set.
     bool isNegative() const { return (usBits_ & 0x8000u) != 0; }
+    ///@}
 
     /// @name Special values
+    ///@{
+
+    /// Positive infinity, 0x7c00.
     static half posInf() { return fromBits(0x7c00); }
+    /// Negative infinity, 0xfc00.
     static half negInf() { return fromBits(0xfc00); }
+    /// The quiet NaN 0x7fff.
     static half qNan() { return fromBits(0x7fff); }
+    /// The signalling NaN 0x7dff.
     static half sNan() { return fromBits(0x7dff); }
+    ///@}
 
     /// @name Bit access
+    ///@{
+
+    /// The 16 bits.
     unsigned short bits() const { return usBits_; }
+    /// Sets the 16 bits.
     void setBits(unsigned short bits) { usBits_ = bits; }
+    ///@}
 
 private:
     /// A 32-bit pattern read as an integer or as a float (GCC defines reading the other member).
@@ -132,7 +173,10 @@ inline half half::round(unsigned int n) const {
     return fromBits(s | e);
 }
 
-/// @name Text form: the float value in the stream's own formatting
+/// @name Text form
+///@{
+
+/// Writes float(h) in the stream's own formatting.
 inline std::ostream& operator<<(std::ostream& os, half h) {
     return os << float(h);
 }
@@ -144,5 +188,6 @@ inline std::istream& operator>>(std::istream& is, half& h) {
     h = f;
     return is;
 }
+///@}
 
 } // namespace VOR

@@ -1,4 +1,5 @@
-// Whole rows of half converted to and from float, bit for bit as the scalar conversions.
+/// @file
+/// Whole rows of half converted to and from float, bit for bit as the scalar conversions.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -17,6 +18,7 @@ namespace VOR {
 /// (NaN payloads included).
 /// @param in  the first of n halves
 /// @param out the first of n floats to write
+/// @param n   the number of values
 VOR_CORE_API void convertToFloat(const half* in, float* out, std::size_t n);
 
 /// Converts n floats to halves: out[i] becomes half(in[i]), the same bits for every input
@@ -25,6 +27,7 @@ VOR_CORE_API void convertToFloat(const half* in, float* out, std::size_t n);
 /// as the scalar conversion raises it, at least once per call.
 /// @param in  the first of n floats
 /// @param out the first of n halves to write
+/// @param n   the number of values
 VOR_CORE_API void convertToHalf(const float* in, half* out, std::size_t n);
 ///@}
 

@@ -1,4 +1,5 @@
-// Small fixed-length vectors: float2..float4, int2..int4, size2..size4, bool2..bool4.
+/// @file
+/// Small fixed-length vectors: float2..float4, int2..int4, size2..size4, bool2..bool4.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -69,11 +70,12 @@ class SmallVector {
                   "small vectors hold float, int, size_t or bool");
 
 public:
-    /// @name Constants
     /// Number of components.
     VOR_CORE_API static constexpr std::size_t dimension = N;
 
     /// @name Construction
+    ///@{
+
     /// All components zero (false for bool vectors).
     constexpr SmallVector() : SmallVector(C()) {}
     /// Every component set to v; explicit so that a lone scalar never becomes a vector.
@@ -86,20 +88,34 @@ public:
     /// so a braced list that would narrow (int2{0.5, 1}, size2{-1, 0}) does not compile.
     template <std::size_t M = N, typename = std::enable_if_t<M == 2>>
     constexpr SmallVector(C c0, C c1) : aComponents_{c0, c1} {}
+    /// Components set to c0, c1 and c2 (three-component vectors).
     template <std::size_t M = N, typename = std::enable_if_t<M == 3>>
     constexpr SmallVector(C c0, C c1, C c2) : aComponents_{c0, c1, c2} {}
+    /// Components set to c0, c1, c2 and c3 (four-component vectors).
     template <std::size_t M = N, typename = std::enable_if_t<M == 4>>
     constexpr SmallVector(C c0, C c1, C c2, C c3) : aComponents_{c0, c1, c2, c3} {}
+    ///@}
 
     /// @name Component access (indices are not checked)
+    ///@{
+
+    /// Component i.
     constexpr C& operator[](std::size_t i) { return aComponents_[i]; }
+    /// Component i.
     constexpr const C& operator[](std::size_t i) const { return aComponents_[i]; }
+    /// Component 0.
     constexpr C* begin() { return aComponents_; }
+    /// Component 0.
     constexpr const C* begin() const { return aComponents_; }
+    /// One past component N - 1.
     constexpr C* end() { return aComponents_ + N; }
+    /// One past component N - 1.
     constexpr const C* end() const { return aComponents_ + N; }
+    ///@}
 
     /// @name Float vectors only
+    ///@{
+
     /// Number of components.
     template <typename D = C, typename = std::enable_if_t<detail::isFloatComponent<D>>>
     constexpr std::size_t size() const {
@@ -123,39 +139,55 @@ public:
             }
         }
     }
+    ///@}
 
 private:
     C aComponents_[N];
 };
 
-using float2 = SmallVector<float, 2>;
-using float3 = SmallVector<float, 3>;
-using float4 = SmallVector<float, 4>;
-using int2 = SmallVector<int, 2>;
-using int3 = SmallVector<int, 3>;
-using int4 = SmallVector<int, 4>;
-using size2 = SmallVector<std::size_t, 2>;
-using size3 = SmallVector<std::size_t, 3>;
-using size4 = SmallVector<std::size_t, 4>;
-using bool2 = SmallVector<bool, 2>;
-using bool3 = SmallVector<bool, 3>;
-using bool4 = SmallVector<bool, 4>;
+/// @name The vector types
+///@{
+using float2 = SmallVector<float, 2>;      ///< two floats (x, y)
+using float3 = SmallVector<float, 3>;      ///< three floats (x, y, z)
+using float4 = SmallVector<float, 4>;      ///< four floats (x, y, z, w)
+using int2 = SmallVector<int, 2>;          ///< two signed 32-bit integers
+using int3 = SmallVector<int, 3>;          ///< three signed 32-bit integers
+using int4 = SmallVector<int, 4>;          ///< four signed 32-bit integers
+using size2 = SmallVector<std::size_t, 2>; ///< two unsigned 64-bit sizes
+using size3 = SmallVector<std::size_t, 3>; ///< three unsigned 64-bit sizes
+using size4 = SmallVector<std::size_t, 4>; ///< four unsigned 64-bit sizes
+using bool2 = SmallVector<bool, 2>;        ///< two flags
+using bool3 = SmallVector<bool, 3>;        ///< three flags
+using bool4 = SmallVector<bool, 4>;        ///< four flags
+///@}
 
 /// @name Comparisons (exact; lexicographic order by component index)
+///@{
+
+/// Every component equal: a NaN never equals anything, +0 equals -0.
 template <typename C, std::size_t N>
 constexpr bool operator==(const SmallVector<C, N>& a, const SmallVector<C, N>& b) {
     return detail::elementsEqual(a.begin(), b.begin(), N);
 }
+/// Not `a == b`.
 template <typename C, std::size_t N>
 constexpr bool operator!=(const SmallVector<C, N>& a, const SmallVector<C, N>& b) {
     return !(a == b);
 }
+/// The first component that differs decides; equal or unordered (NaN) pairs pass the decision
+/// on, and equal vectors are not less.
 template <typename C, std::size_t N>
 constexpr bool operator<(const SmallVector<C, N>& a, const SmallVector<C, N>& b) {
     return detail::elementsLess(a.begin(), b.begin(), N);
 }
+///@}
 
 /// @name Element-wise arithmetic (int and size components wrap around)
+/// Each operation works on component i of both operands, for i from 0 to N - 1; a compound
+/// form changes and returns its left operand, which may be the right one too.
+///@{
+
+/// Adds b to a (not for bool vectors).
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasSum<C>>>
 SmallVector<C, N>& operator+=(SmallVector<C, N>& a, const SmallVector<C, N>& b) {
     using W = typename detail::WrappingType<C>::type;
@@ -164,6 +196,7 @@ SmallVector<C, N>& operator+=(SmallVector<C, N>& a, const SmallVector<C, N>& b) 
     }
     return a;
 }
+/// Subtracts b from a (float and int vectors).
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasDifference<C>>>
 SmallVector<C, N>& operator-=(SmallVector<C, N>& a, const SmallVector<C, N>& b) {
     using W = typename detail::WrappingType<C>::type;
@@ -172,6 +205,7 @@ SmallVector<C, N>& operator-=(SmallVector<C, N>& a, const SmallVector<C, N>& b) 
     }
     return a;
 }
+/// Multiplies a by b (not for bool vectors).
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasSum<C>>>
 SmallVector<C, N>& operator*=(SmallVector<C, N>& a, const SmallVector<C, N>& b) {
     using W = typename detail::WrappingType<C>::type;
@@ -180,7 +214,8 @@ SmallVector<C, N>& operator*=(SmallVector<C, N>& a, const SmallVector<C, N>& b) 
     }
     return a;
 }
-/// Integer division truncates toward zero; the divisor's components must not be zero.
+/// Divides a by b (not for bool vectors). Integer division truncates toward zero; the
+/// divisor's components must not be zero.
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasSum<C>>>
 SmallVector<C, N>& operator/=(SmallVector<C, N>& a, const SmallVector<C, N>& b) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -188,7 +223,7 @@ SmallVector<C, N>& operator/=(SmallVector<C, N>& a, const SmallVector<C, N>& b) 
     }
     return a;
 }
-/// The remainder takes the sign of the dividend.
+/// The remainder of a / b (int and size vectors); it takes the sign of the dividend.
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasRemainder<C>>>
 SmallVector<C, N>& operator%=(SmallVector<C, N>& a, const SmallVector<C, N>& b) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -197,28 +232,36 @@ SmallVector<C, N>& operator%=(SmallVector<C, N>& a, const SmallVector<C, N>& b) 
     return a;
 }
 
+/// The sum a + b.
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasSum<C>>>
 SmallVector<C, N> operator+(SmallVector<C, N> a, const SmallVector<C, N>& b) {
     return a += b;
 }
+/// The difference a - b.
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasDifference<C>>>
 SmallVector<C, N> operator-(SmallVector<C, N> a, const SmallVector<C, N>& b) {
     return a -= b;
 }
+/// The element-wise product a * b.
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasSum<C>>>
 SmallVector<C, N> operator*(SmallVector<C, N> a, const SmallVector<C, N>& b) {
     return a *= b;
 }
+/// The element-wise quotient a / b.
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasSum<C>>>
 SmallVector<C, N> operator/(SmallVector<C, N> a, const SmallVector<C, N>& b) {
     return a /= b;
 }
+/// The element-wise remainder a % b.
 template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasRemainder<C>>>
 SmallVector<C, N> operator%(SmallVector<C, N> a, const SmallVector<C, N>& b) {
     return a %= b;
 }
+///@}
 
 /// @name Float vectors: scaling, dot product, length
+///@{
+
 /// Every component becomes s * v[i].
 template <std::size_t N>
 SmallVector<float, N>& operator*=(SmallVector<float, N>& v, float s) {
@@ -227,6 +270,7 @@ SmallVector<float, N>& operator*=(SmallVector<float, N>& v, float s) {
     }
     return v;
 }
+/// v with every component multiplied by s (the scalar stands on the left only).
 template <std::size_t N>
 SmallVector<float, N> operator*(float s, SmallVector<float, N> v) {
     return v *= s;
@@ -242,6 +286,7 @@ float dot(const SmallVector<float, N>& a, const SmallVector<float, N>& b) {
     return sum;
 }
 
+/// The length: the single-precision square root of dot(v, v).
 template <std::size_t N>
 float norm(const SmallVector<float, N>& v) {
     return std::sqrt(dot(v, v));
@@ -255,11 +300,14 @@ void normalize(SmallVector<float, N>& v) {
     v *= factor;
 }
 
+/// The cross product (a1 b2 - a2 b1, a2 b0 - a0 b2, a0 b1 - a1 b0).
 inline float3 cross(const float3& a, const float3& b) {
     return float3(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
 }
+///@}
 
-/// @name Text form: "(c0, c1, ...)" in the stream's own number formatting
+/// Writes "(c0, c1, ...)" in the stream's own number formatting; a field width applies to the
+/// opening parenthesis only.
 template <typename C, std::size_t N>
 std::ostream& operator<<(std::ostream& os, const SmallVector<C, N>& v) {
     os << "(";

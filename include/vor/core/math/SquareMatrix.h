@@ -1,4 +1,5 @@
-// Square single-precision matrices float2x2, float3x3 and float4x4, stored row-major.
+/// @file
+/// Square single-precision matrices float2x2, float3x3 and float4x4, stored row-major.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -17,12 +18,19 @@ class SquareMatrix {
 
 public:
     /// @name Constants
+    ///@{
+
+    /// Number of rows.
     VOR_CORE_API static constexpr std::size_t rows = N;
+    /// Number of columns.
     VOR_CORE_API static constexpr std::size_t columns = N;
     /// Number of elements.
     VOR_CORE_API static constexpr std::size_t size = N * N;
+    ///@}
 
     /// @name Construction
+    ///@{
+
     /// The identity.
     constexpr SquareMatrix() : aElements_() {
         for (std::size_t i = 0; i < N; ++i) {
@@ -35,43 +43,64 @@ public:
             e = v;
         }
     }
+    ///@}
 
     /// @name Element access (indices are not checked)
+    ///@{
+
+    /// Element (row, column).
     constexpr float& operator()(std::size_t row, std::size_t column) {
         return aElements_[row * N + column];
     }
+    /// Element (row, column).
     constexpr const float& operator()(std::size_t row, std::size_t column) const {
         return aElements_[row * N + column];
     }
-    /// Row-major traversal of all elements.
+    /// Element (0, 0), the start of the row-major traversal of all elements.
     constexpr float* begin() { return aElements_; }
+    /// Element (0, 0), the start of the row-major traversal of all elements.
     constexpr const float* begin() const { return aElements_; }
+    /// One past element (N - 1, N - 1).
     constexpr float* end() { return aElements_ + size; }
+    /// One past element (N - 1, N - 1).
     constexpr const float* end() const { return aElements_ + size; }
+    ///@}
 
 private:
     float aElements_[N * N];
 };
 
-using float2x2 = SquareMatrix<2>;
-using float3x3 = SquareMatrix<3>;
-using float4x4 = SquareMatrix<4>;
+/// @name The matrix types
+///@{
+using float2x2 = SquareMatrix<2>; ///< acts on float2
+using float3x3 = SquareMatrix<3>; ///< acts on float3
+using float4x4 = SquareMatrix<4>; ///< acts on float4
+///@}
 
 /// @name Comparisons over the elements in row-major order, as for vectors
+///@{
+
+/// Every element equal: a NaN never equals anything, +0 equals -0.
 template <std::size_t N>
 constexpr bool operator==(const SquareMatrix<N>& a, const SquareMatrix<N>& b) {
     return detail::elementsEqual(a.begin(), b.begin(), N * N);
 }
+/// Not `a == b`.
 template <std::size_t N>
 constexpr bool operator!=(const SquareMatrix<N>& a, const SquareMatrix<N>& b) {
     return !(a == b);
 }
+/// Lexicographic in row-major order: the first element that differs decides.
 template <std::size_t N>
 constexpr bool operator<(const SquareMatrix<N>& a, const SquareMatrix<N>& b) {
     return detail::elementsLess(a.begin(), b.begin(), N * N);
 }
+///@}
 
 /// @name Element-wise sum, difference and scaling
+///@{
+
+/// Adds b to a, element by element; returns a.
 template <std::size_t N>
 SquareMatrix<N>& operator+=(SquareMatrix<N>& a, const SquareMatrix<N>& b) {
     for (std::size_t i = 0; i < N * N; ++i) {
@@ -79,6 +108,7 @@ SquareMatrix<N>& operator+=(SquareMatrix<N>& a, const SquareMatrix<N>& b) {
     }
     return a;
 }
+/// Subtracts b from a, element by element; returns a.
 template <std::size_t N>
 SquareMatrix<N>& operator-=(SquareMatrix<N>& a, const SquareMatrix<N>& b) {
     for (std::size_t i = 0; i < N * N; ++i) {
@@ -86,10 +116,12 @@ SquareMatrix<N>& operator-=(SquareMatrix<N>& a, const SquareMatrix<N>& b) {
     }
     return a;
 }
+/// The element-wise sum a + b.
 template <std::size_t N>
 SquareMatrix<N> operator+(SquareMatrix<N> a, const SquareMatrix<N>& b) {
     return a += b;
 }
+/// The element-wise difference a - b.
 template <std::size_t N>
 SquareMatrix<N> operator-(SquareMatrix<N> a, const SquareMatrix<N>& b) {
     return a -= b;
@@ -102,12 +134,17 @@ SquareMatrix<N>& operator*=(SquareMatrix<N>& m, float s) {
     }
     return m;
 }
+/// m with every element multiplied by s.
 template <std::size_t N>
 SquareMatrix<N> operator*(float s, SquareMatrix<N> m) {
     return m *= s;
 }
+///@}
 
 /// @name Products (each sum starts at +0 and runs over k in order, in single precision)
+///@{
+
+/// The matrix product a * b: element (i, j) is the sum of a(i, k) * b(k, j).
 template <std::size_t N>
 SquareMatrix<N> operator*(const SquareMatrix<N>& a, const SquareMatrix<N>& b) {
     SquareMatrix<N> product(0.0f);
@@ -140,8 +177,9 @@ SmallVector<float, N> operator*(const SquareMatrix<N>& m, const SmallVector<floa
     }
     return result;
 }
+///@}
 
-/// @name Text form: "[ [a, b], [c, d] ]" in the stream's own number formatting
+/// Writes "[ [a, b], [c, d] ]", row by row, in the stream's own number formatting.
 template <std::size_t N>
 std::ostream& operator<<(std::ostream& os, const SquareMatrix<N>& m) {
     os << "[ ";

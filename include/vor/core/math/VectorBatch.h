@@ -1,5 +1,6 @@
-// Routines that rewrite whole ranges of float4 in place: normalizing, homogenizing and
-// transforming, each as a plain loop and as an SSE form that does a whole vector per step.
+/// @file
+/// Routines that rewrite whole ranges of float4 in place: normalizing, homogenizing and
+/// transforming, each as a plain loop and as an SSE form that does a whole vector per step.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -9,14 +10,19 @@
 namespace VOR {
 
 /// @name Plain forms, over the range [first, last)
+///@{
+
 /// Each vector becomes normalize(v), all four components included.
 VOR_CORE_API void Normalize(float4* first, const float4* last);
 /// Where w > 2^-23, x, y and z are divided by w and w becomes 1; other vectors stay.
 VOR_CORE_API void Homogenize(float4* first, const float4* last);
 /// Each vector becomes m * v.
 VOR_CORE_API void Transform(const float4x4& m, float4* first, const float4* last);
+///@}
 
 /// @name SSE forms; first must lie on a 16-byte boundary
+///@{
+
 /// Whether the processor offers SSE2 (asked on every call).
 VOR_CORE_API bool SupportsSSE();
 /// Each vector is scaled by 1 / sqrt(s), s = (x² + z²) + (y² + w²); zero where s < 2^-23.
@@ -28,5 +34,6 @@ VOR_CORE_API void NormalizeFastSSE(float4* first, const float4* last);
 VOR_CORE_API void HomogenizeSSE(float4* first, const float4* last);
 /// Each vector becomes m * v, summed as (m0·x + m2·z) + (m1·y + m3·w) per row.
 VOR_CORE_API void TransformSSE(const float4x4& m, float4* first, const float4* last);
+///@}
 
 } // namespace VOR

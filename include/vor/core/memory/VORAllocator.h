@@ -1,5 +1,6 @@
-// The standard-container allocator that routes through the host's hooks, and the library's
-// shared container types String and Vector<T> with their conversions.
+/// @file
+/// The standard-container allocator that routes through the host's hooks, and the library's
+/// shared container types String and Vector<T> with their conversions.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -25,31 +26,38 @@ class VORAllocator {
 public:
     /// @name Standard allocator types
     ///@{
-    typedef T value_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    typedef std::size_t size_type;
-    typedef std::ptrdiff_t difference_type;
-    typedef std::true_type is_always_equal;
+    typedef T value_type;                   ///< the element type
+    typedef T* pointer;                     ///< pointer to an element
+    typedef const T* const_pointer;         ///< pointer to a constant element
+    typedef T& reference;                   ///< reference to an element
+    typedef const T& const_reference;       ///< reference to a constant element
+    typedef std::size_t size_type;          ///< element counts
+    typedef std::ptrdiff_t difference_type; ///< distances between elements
+    typedef std::true_type is_always_equal; ///< every instance can free what another allocated
+    /// The allocator of another element type.
     template <class U>
     struct rebind {
-        typedef VORAllocator<U> other;
+        typedef VORAllocator<U> other; ///< VORAllocator of U
     };
     ///@}
 
     /// @name Construction: nothing to do, the allocator has no state
     ///@{
+
+    /// An allocator.
     VORAllocator() noexcept {}
+    /// An allocator equal to every other.
     VORAllocator(const VORAllocator&) noexcept {}
+    /// An allocator of T from one of U.
     template <class U>
     VORAllocator(const VORAllocator<U>&) noexcept {}
+    /// Nothing to copy.
     VORAllocator& operator=(const VORAllocator&) noexcept { return *this; }
     ///@}
 
     /// @name Storage
     ///@{
+
     /// Room for `n` elements; the hint is ignored. Throws std::bad_alloc when the hook yields no
     /// memory, and std::bad_array_new_length when `n` exceeds max_size().
     T* allocate(size_type n, const void* hint = nullptr) {
@@ -84,6 +92,7 @@ public:
 
     /// @name Objects
     ///@{
+
     /// Copy-constructs `value` at `p`; does nothing when `p` is null.
     void construct(T* p, const T& value) {
         if (p != nullptr) {
@@ -102,17 +111,22 @@ public:
             p->~U();
         }
     }
+    /// The address of `r`, even where T overloads unary &.
     pointer address(reference r) const noexcept { return std::addressof(r); }
+    /// The address of `r`, even where T overloads unary &.
     const_pointer address(const_reference r) const noexcept { return std::addressof(r); }
     ///@}
 };
 
 /// @name Allocator comparison: stateless, so all are equal
 ///@{
+
+/// Always true.
 template <class T, class U>
 bool operator==(const VORAllocator<T>&, const VORAllocator<U>&) noexcept {
     return true;
 }
+/// Always false.
 template <class T, class U>
 bool operator!=(const VORAllocator<T>&, const VORAllocator<U>&) noexcept {
     return false;
@@ -128,21 +142,34 @@ using Vector = std::vector<T, VORAllocator<T>>;
 /// @name Conversions to and from the standard containers
 /// The string forms copy the text up to its first zero character.
 ///@{
+
+/// A String with the text of `s`.
 VOR_CORE_API String convertString(const std::string& s);
+/// A standard string with the text of `s`.
 VOR_CORE_API std::string convertString(const String& s);
+/// Each standard string converted to a String, in order.
 VOR_CORE_API Vector<String> convertString(const std::vector<std::string>& v);
+/// Each String converted to a standard string, in order.
 VOR_CORE_API std::vector<std::string> convertString(const Vector<String>& v);
+/// The same values in a Vector.
 VOR_CORE_API Vector<int> convertIntVector(const std::vector<int>& v);
+/// The same values in a Vector.
 VOR_CORE_API Vector<float> convertFloatVector(const std::vector<float>& v);
+/// The same values in a Vector.
 VOR_CORE_API Vector<bool> convertBoolVector(const std::vector<bool>& v);
 ///@}
 
 /// @name Comparisons between the standard string and String
 /// The first operand is converted to the other's type (up to its first zero), then compared.
 ///@{
+
+/// convertString(a) == b.
 VOR_CORE_API bool operator==(const std::string& a, const String& b);
+/// Not `a == b`.
 VOR_CORE_API bool operator!=(const std::string& a, const String& b);
+/// convertString(a) == b.
 VOR_CORE_API bool operator==(const String& a, const std::string& b);
+/// Not `a == b`.
 VOR_CORE_API bool operator!=(const String& a, const std::string& b);
 ///@}
 

@@ -1,5 +1,6 @@
-// Memory types, the host's memory hooks and the tagged placement new/delete through which the
-// library allocates.
+/// @file
+/// Memory types, the host's memory hooks and the tagged placement new/delete through which the
+/// library allocates.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -18,10 +19,16 @@ enum MemoryType : int {
 /// @name Host hook signatures
 /// `file` and `line` tell where the request comes from (informational, e.g. for leak reports).
 ///@{
+
+/// Returns `size` bytes for a block of `type`, or null when there is no memory.
 typedef void* (*AllocationHook)(std::size_t size, MemoryType type, const char* file, int line);
+/// Takes back a block of the allocation hook, with the type it was asked for.
 typedef void (*DeallocationHook)(void* p, MemoryType type, const char* file, int line);
+/// Returns `size` bytes that can be written and executed, or null.
 typedef void* (*ExecutableAllocationHook)(std::size_t size, const char* file, int line);
+/// Takes back a block of the executable allocation hook.
 typedef void (*ExecutableDeallocationHook)(void* p, const char* file, int line);
+/// Whether the `size` bytes at `p` are memory the caller may use.
 typedef bool (*MemoryCheckHook)(const void* p, std::size_t size);
 ///@}
 
@@ -30,11 +37,18 @@ typedef bool (*MemoryCheckHook)(const void* p, std::size_t size);
 /// process; otherwise they throw InternalException and store nothing. A null argument is stored
 /// as given and leaves its slot empty.
 ///@{
+
+/// Installs the general allocation and deallocation hooks.
+/// @throws InternalException when the library is started or the slots are filled already.
 VOR_CORE_API void setAllocationDeallocationFunction(AllocationHook allocate,
                                                     DeallocationHook deallocate);
+/// Installs the hooks for executable memory.
+/// @throws InternalException when the library is started or the slots are filled already.
 VOR_CORE_API void
 setExecutableAllocationDeallocationFunction(ExecutableAllocationHook allocate,
                                             ExecutableDeallocationHook deallocate);
+/// Installs the memory check.
+/// @throws InternalException when the library is started or the slot is filled already.
 VOR_CORE_API void setMemoryCheckFunction(MemoryCheckHook check);
 ///@}
 

@@ -1,5 +1,6 @@
-// Memory services meant for the framework's own modules: the hook slots, aligned and executable
-// memory, and the memory check.
+/// @file
+/// Memory services meant for the framework's own modules: the hook slots, aligned and executable
+/// memory, and the memory check.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -12,15 +13,22 @@ namespace VOR_private {
 /// @name Hook slots
 /// Null at load time; filled only through the setters of VORMemory.h, read without a lock.
 ///@{
+
+/// The host's general allocation hook, or null.
 extern VOR_CORE_API VOR::AllocationHook allocationFunction;
+/// The host's general deallocation hook, or null.
 extern VOR_CORE_API VOR::DeallocationHook deallocationFunction;
+/// The host's allocation hook for executable memory, or null.
 extern VOR_CORE_API VOR::ExecutableAllocationHook executableAllocationFunction;
+/// The host's deallocation hook for executable memory, or null.
 extern VOR_CORE_API VOR::ExecutableDeallocationHook executableDeallocationFunction;
+/// The host's memory check, or null.
 extern VOR_CORE_API VOR::MemoryCheckHook memoryCheckFunction;
 ///@}
 
 /// @name Aligned memory
 ///@{
+
 /// `size` bytes starting at a multiple of `alignment`, inside one raw block of
 /// `size + alignment + 8` bytes whose start is stored in the 8 bytes below the result.
 /// IMAGE_MEMORY comes from the hook or `operator new[]`, anything else from the hook as
@@ -37,6 +45,7 @@ VOR_CORE_API bool checkMemoryLegal(const void* p, std::size_t size);
 
 /// @name Executable memory
 ///@{
+
 /// Memory that can be written and executed: the host's hook when installed, otherwise fresh
 /// committed pages from the operating system (null when it has none).
 VOR_CORE_API void* executableNew(std::size_t size, const char* file, int line);

@@ -1,4 +1,5 @@
-// Trace categories and their volumes, read from the environment at library start.
+/// @file
+/// Trace categories and their volumes, read from the environment at library start.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -26,6 +27,7 @@ class VOR_CORE_API TraceManager {
 public:
     /// @name Singleton
     ///@{
+
     /// Creates the manager and reads the volumes. Throws InternalException "!pTraceManager_"
     /// when it already exists.
     static void initialize();
@@ -33,6 +35,7 @@ public:
     static void terminate();
     /// Throws InternalException "pTraceManager_" when there is no manager.
     static TraceManager* instance();
+    /// Destroyed only through terminate().
     ~TraceManager();
     TraceManager(const TraceManager&) = delete;
     TraceManager& operator=(const TraceManager&) = delete;
@@ -40,6 +43,7 @@ public:
 
     /// @name Tracing
     ///@{
+
     /// Always null: no trace is wanted.
     const char* shouldTrace(eCategory category, int volume);
     /// Discards the text.
@@ -48,6 +52,8 @@ public:
 
     /// @name Volumes read at the start
     ///@{
+
+    /// "VOR_MasterVolume" (atoi), 10 when unset.
     int getMasterVolume() const;
     /// Throws ParameterException for a value outside the categories.
     int getCategoryVolume(eCategory category) const;
@@ -55,6 +61,7 @@ public:
 
     /// @name Process-wide data
     ///@{
+
     /// The singleton; null while tracing is not started.
     static TraceManager* pTraceManager_;
     /// The number of categories: 0 until the first manager is made, 8 from then on.

@@ -1,11 +1,13 @@
 // POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
-// /proc/self/status, localtime_r and gettid.
+// /proc/self/status, open/write/close, localtime_r and gettid.
 #include "core/platform/Platform.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +104,31 @@ bool debuggerPresent() noexcept {
 
 void debuggerOutput(const char* text) noexcept {
     std::fputs(text, stderr);
+}
+
+// Text mode is the only mode here. The descriptor is not inherited by programs the process
+// starts.
+FileHandle openTruncated(const char* path) noexcept {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd < 0 ? kNoFile : fd;
+}
+
+bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
+    while (size > 0) {
+        const ssize_t written = write(file, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void closeFile(FileHandle file) noexcept {
+    if (file != kNoFile)
+        close(file);
 }
 
 long long currentTime() noexcept {

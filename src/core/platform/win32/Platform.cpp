@@ -1,10 +1,13 @@
 // Win32 implementation of the platform layer: critical sections, VirtualAlloc,
-// QueryPerformanceCounter, the debugger API, the CRT's 64-bit time functions and
-// GetCurrentThreadId.
+// QueryPerformanceCounter, the debugger API, the CRT's low-level file functions, its 64-bit time
+// functions and GetCurrentThreadId.
 #include "core/platform/Platform.h"
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <new>
@@ -67,6 +70,36 @@ bool debuggerPresent() noexcept {
 
 void debuggerOutput(const char* text) noexcept {
     OutputDebugStringA(text);
+}
+
+// The CRT's descriptors in text mode write a line feed as CR LF, as a text-mode std::ofstream
+// does; _open shares the file for reading and writing.
+FileHandle openTruncated(const char* path) noexcept {
+    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, _S_IREAD | _S_IWRITE);
+    return fd < 0 ? kNoFile : fd;
+}
+
+// In text mode _write returns how many of the caller's bytes it wrote, not counting the added
+// carriage returns.
+bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
+    constexpr std::size_t kLargestWrite = 1u << 30;
+    while (size > 0) {
+        const unsigned int chunk =
+            static_cast<unsigned int>(size < kLargestWrite ? size : kLargestWrite);
+        const int written = _write(file, data, chunk);
+        if (written <= 0)
+            return false;
+        const std::size_t done =
+            static_cast<std::size_t>(written) < size ? static_cast<std::size_t>(written) : size;
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+void closeFile(FileHandle file) noexcept {
+    if (file != kNoFile)
+        _close(file);
 }
 
 long long currentTime() noexcept {

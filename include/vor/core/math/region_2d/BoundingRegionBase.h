@@ -1,4 +1,5 @@
-// The interface of all two-dimensional regions.
+/// @file
+/// The interface of all two-dimensional regions.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -28,29 +29,43 @@ public:
 
     /// @name Construction (nothing to copy: the interface has no data)
     ///@{
+
+    /// Nothing to set up.
     BoundingRegionBase() = default;
+    /// Nothing to copy.
     BoundingRegionBase(const BoundingRegionBase&) = default;
+    /// Nothing to copy.
     BoundingRegionBase& operator=(const BoundingRegionBase&) = default;
+    /// Regions are destroyed through this interface.
     virtual ~BoundingRegionBase();
     ///@}
 
     /// @name Copy and emptiness
     ///@{
+
     /// A new copy owned by the caller, released with `delete`; null when the allocation yields
     /// no memory.
     virtual BoundingRegionBase* clone() const = 0;
+    /// Holds no point.
     virtual bool isEmpty() const = 0;
+    /// Becomes the empty region.
     virtual void makeNowhere() = 0;
+    /// Becomes the whole plane.
     virtual void makeEverywhere() = 0;
     ///@}
 
     /// @name Set operations
     ///@{
-    /// Union with a region or a point.
+
+    /// Union with `region`.
     virtual void include(const BoundingRegionBase& region) = 0;
+    /// Union with a single point; NaN coordinates are ignored.
     virtual void include(const float2& point) = 0;
+    /// Whether every point of `region` lies in this region.
     virtual bool contains(const BoundingRegionBase& region) const = 0;
+    /// Whether `point` lies in this region (all sides inclusive; NaN never does).
     virtual bool contains(const float2& point) const = 0;
+    /// Intersection with `region`; an empty `region` makes this region nowhere.
     virtual void intersect(const BoundingRegionBase& region) = 0;
     /// Removes `region`, conservatively: the result still holds every point of the difference.
     virtual void subtract(const BoundingRegionBase& region) = 0;
@@ -58,6 +73,7 @@ public:
 
     /// @name Geometric operations
     ///@{
+
     /// Minkowski sum with `region`.
     virtual void dilate(const BoundingRegionBase& region) = 0;
     /// Minkowski difference: the points x with x + `rect` inside this region.
@@ -70,15 +86,20 @@ public:
     /// Erodes by the rectangle from -vInset to vInset. Throws `InternalException` when a
     /// component is negative or NaN.
     virtual void inset(const float2& vInset);
+    /// Moves the region by `offset`.
     virtual void translate(const float2& offset) = 0;
     ///@}
 
     /// @name Conversions
     ///@{
+
+    /// The corners of the region's convex hull; none for an empty region.
     virtual Vector<float2> convexHull() const = 0;
+    /// The smallest rectangle that holds the region.
     virtual BoundingRect boundingRect() const = 0;
     /// `eUnspecified` unless a region says otherwise.
     virtual teRepresentation representation() const;
+    /// The region's text form, built in a fresh string stream.
     virtual String toString() const = 0;
     ///@}
 

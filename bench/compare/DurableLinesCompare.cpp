@@ -1,0 +1,97 @@
+// Durable lines into one file from 1 to 16 threads: every line is in the operating system when
+// the call that wrote it returns. Each line carries the thread id and the local date and time.
+//
+// Rows: D<n>_durableLines<n>threads/<side>, total lines per second of all threads, where side is
+//   vor_core         a LogStreamLocker around each line (its release makes the line durable),
+//   spdlog           basic_file_sink_mt with flush_on(trace): one flush per line,
+//   spdlog_buffered  the same without flushing (not durable; the speed of light here).
+#include <vor/core/logging/LogStream.h>
+#include <vor/core/logging/LoggingInserter.h>
+
+#include <benchmark/benchmark.h>
+
+#ifdef VOR_BENCH_HAVE_SPDLOG
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using VOR::Logging::LoggingInserter;
+using VOR::Logging::LogStream;
+using VOR::Logging::LogStreamLocker;
+
+namespace {
+
+constexpr int kThreadCounts[] = {1, 2, 4, 8, 16};
+
+/// A file of its own for each run, removed afterwards.
+std::string benchFile(const char* side) {
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder ? folder : "/tmp") + "/vor_durable_lines_" + side + ".log";
+}
+
+// The threads of one run share the sink that thread 0 makes before the timed loop and frees
+// after it: Google Benchmark starts and stops the loops of all threads together.
+
+void vorCore(benchmark::State& state) {
+    static LogStream* stream = nullptr;
+    const std::string path = benchFile("vor_core");
+    if (state.thread_index() == 0) {
+        stream = new LogStream(VOR::String(path.c_str()));
+        stream->setPrefixItems(LoggingInserter::PREFIX_THREADID | LoggingInserter::PREFIX_DATETIME);
+    }
+    for (auto _ : state) {
+        LogStreamLocker locker(stream);
+        stream->ostr() << "a log line of ordinary length with a number " << 42 << '\n';
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0) {
+        delete stream;
+        std::remove(path.c_str());
+    }
+}
+
+#ifdef VOR_BENCH_HAVE_SPDLOG
+template <bool kFlushEveryLine>
+void spdlogFile(benchmark::State& state) {
+    static std::shared_ptr<spdlog::logger> logger;
+    const std::string path = benchFile(kFlushEveryLine ? "spdlog" : "spdlog_buffered");
+    if (state.thread_index() == 0) {
+        logger = std::make_shared<spdlog::logger>(
+            "durable", std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true));
+        logger->set_pattern("%t %Y/%m/%d %H:%M:%S %v");
+        if (kFlushEveryLine)
+            logger->flush_on(spdlog::level::trace);
+    }
+    for (auto _ : state)
+        logger->info("a log line of ordinary length with a number {}", 42);
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0) {
+        logger.reset();
+        std::remove(path.c_str());
+    }
+}
+#endif
+
+void registerRow(int threads, const char* side, void (*run)(benchmark::State&)) {
+    const std::string row = "D" + std::to_string(threads) + "_durableLines" +
+                            std::to_string(threads) + (threads == 1 ? "thread/" : "threads/");
+    benchmark::RegisterBenchmark((row + side).c_str(), run)->Threads(threads)->UseRealTime();
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    for (const int threads : kThreadCounts) {
+        registerRow(threads, "vor_core", vorCore);
+#ifdef VOR_BENCH_HAVE_SPDLOG
+        registerRow(threads, "spdlog", spdlogFile<true>);
+        registerRow(threads, "spdlog_buffered", spdlogFile<false>);
+#endif
+    }
+    return true;
+}();
+
+} // namespace
