@@ -1,6 +1,6 @@
 // The logging hot paths against spdlog: asking a channel that is off, a traced function on such
-// a channel, and lines with thread-id and date-time prefix written to a file, the text in the
-// file by the time the writer lets go (spdlog: a file sink that flushes every line).
+// a channel, and the line filter's side of a prefixed line. (Whole lines into a file, from one
+// thread or many, are the durable-lines rows.)
 #include <vor/core/CoreLibrary.h>
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
@@ -12,7 +12,7 @@
 #ifdef VOR_BENCH_HAVE_SPDLOG
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/null_sink.h>
 #endif
 
 #include <cstdio>
@@ -81,25 +81,6 @@ BENCHMARK(functionLoggerOff)
     ->Setup(startLibrary)
     ->Teardown(stopLibrary);
 
-void lineToFile(benchmark::State& state) {
-    LogManager& manager = LogManager::instance();
-    for (auto _ : state) {
-        if (!manager.isEnabled(kFileChannel))
-            continue;
-        LogStream& stream = manager.getLogStream(kFileChannel);
-        LogStreamLocker locker(&stream);
-        stream.ostr() << kLineText << 42 << '\n';
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(lineToFile)->Name("P3_lineToFile/vor_core")->Setup(startLibrary)->Teardown(stopLibrary);
-BENCHMARK(lineToFile)
-    ->Name("P4_lineToFile4threads/vor_core")
-    ->Setup(startLibrary)
-    ->Teardown(stopLibrary)
-    ->Threads(4)
-    ->UseRealTime();
-
 /// A run of text inside one line through the filter, against the same run straight into a file.
 void textRunToFile(benchmark::State& state) {
     LogStream& stream = LogManager::instance().getLogStream(kFileChannel);
@@ -165,25 +146,17 @@ void spdlogPrefixFormat(benchmark::State& state) {
 }
 BENCHMARK(spdlogPrefixFormat)->Name("L2_prefixFormat/spdlog");
 
-/// A logger at level info; the file sink flushes every line and writes the same prefix.
+/// A logger at level info, over a sink that drops what reaches it (nothing does here).
 std::shared_ptr<spdlog::logger> spdLogger;
 
-const std::string& spdLogPath() {
-    static const std::string path = scratchPath("spdlog_compare_bench.log");
-    return path;
-}
-
 void startSpdlog(const benchmark::State&) {
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(spdLogPath(), true);
-    spdLogger = std::make_shared<spdlog::logger>("bench", sink);
-    spdLogger->set_pattern("%t %Y/%m/%d %H:%M:%S %v");
+    spdLogger =
+        std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>());
     spdLogger->set_level(spdlog::level::info);
-    spdLogger->flush_on(spdlog::level::trace);
 }
 
 void stopSpdlog(const benchmark::State&) {
     spdLogger.reset();
-    std::remove(spdLogPath().c_str());
 }
 
 void spdlogDebugOff(benchmark::State& state) {
@@ -206,20 +179,6 @@ BENCHMARK(spdlogTracePairOff)
     ->Name("P2_functionLoggerOff/spdlog")
     ->Setup(startSpdlog)
     ->Teardown(stopSpdlog);
-
-void spdlogLineToFile(benchmark::State& state) {
-    spdlog::logger& logger = *spdLogger;
-    for (auto _ : state)
-        logger.info("a log line of ordinary length with a number {}", 42);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(spdlogLineToFile)->Name("P3_lineToFile/spdlog")->Setup(startSpdlog)->Teardown(stopSpdlog);
-BENCHMARK(spdlogLineToFile)
-    ->Name("P4_lineToFile4threads/spdlog")
-    ->Setup(startSpdlog)
-    ->Teardown(stopSpdlog)
-    ->Threads(4)
-    ->UseRealTime();
 
 #endif
 
