@@ -99,8 +99,9 @@ private:
         }
         return configure(index);
     }
-    /// The locked path: grows the table when needed and reads the channel's environment.
-    const Channel& configure(const LogIndex& index);
+    /// The locked path: grows the table when needed and reads the channel's environment. Cold:
+    /// taken once per channel, so the compiler keeps it out of the inline check's way.
+    [[gnu::cold]] const Channel& configure(const LogIndex& index);
 
     std::atomic<std::size_t> nChannels_;
     std::atomic<Channel*> pChannels_;
