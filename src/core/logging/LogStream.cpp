@@ -1,12 +1,12 @@
 #include <vor/core/logging/LogStream.h>
 
 #include <vor/core/logging/DebuggerStream.h>
-#include "core/logging/FilteringStream.h"
 #include <vor/core/logging/LoggingInserter.h>
 #include <vor/core/memory/VORMemory.h>
 #include <vor/core/utility/SharedPtr.h>
 
 #include "core/logging/FileSink.h"
+#include "core/logging/FilteringStream.h"
 #include "core/logging/SpinWait.h"
 #include "core/platform/Platform.h"
 
