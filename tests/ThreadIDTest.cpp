@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -19,6 +21,16 @@ TEST(ThreadIDTest, IdentifiesTheCallingThread) {
     EXPECT_FALSE(there == here);
     EXPECT_NE(here < there, there < here);
     EXPECT_FALSE(there == ThreadID(ThreadID::no_such_thread{}));
+}
+
+// The id is cached per thread; a forked child's thread must not keep its parent's. Where there
+// is no fork (Windows), the child is a new process and passes trivially.
+TEST(ThreadIDTest, AForkedChildsThreadHasAnIdOfItsOwn) {
+    const ThreadID parent;
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast"); // fork() without exec: the cached record goes along
+    EXPECT_EXIT(std::exit(ThreadID() == parent ? 1 : 0), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(ThreadIDTest, WritesUnsignedDecimalDigits) {

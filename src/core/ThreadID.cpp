@@ -10,11 +10,21 @@ namespace VOR {
 namespace {
 // No thread of a process has the id 0, so 0 marks a record not filled yet.
 thread_local CurrentThread tCurrentThread = {0, 0, {}};
+
+// The thread that forks goes on in the child under an id of its own, so its record must be
+// filled again there.
+void forgetForkingThread() {
+    tCurrentThread.nId = 0;
+}
 } // namespace
 
 const CurrentThread& currentThread() noexcept {
     CurrentThread& self = tCurrentThread;
     if (self.nId == 0) {
+        // Registered at the first fill, not at load: no record can be stale before it.
+        static const bool bForgetInForkChild =
+            (platform::callInChildAfterFork(&forgetForkingThread), true);
+        static_cast<void>(bForgetInForkChild);
         const std::uint32_t id = platform::currentThreadId();
         const std::to_chars_result end =
             std::to_chars(self.aText, self.aText + sizeof self.aText, id);

@@ -65,6 +65,10 @@ bool localTime(long long seconds, std::tm& out) noexcept;
 
 /// The operating system's identity of the calling thread.
 std::uint32_t currentThreadId() noexcept;
+/// Has `handler` called in the child process after every later fork(), in the one thread the
+/// child has, so that state cached per thread can be dropped there. Windows has no fork: this
+/// does nothing.
+void callInChildAfterFork(void (*handler)()) noexcept;
 
 /// Runs the processor identification instruction for `leaf`: regs = eax, ebx, ecx, edx.
 void cpuid(unsigned leaf, unsigned regs[4]) noexcept;

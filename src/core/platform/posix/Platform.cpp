@@ -144,5 +144,9 @@ std::uint32_t currentThreadId() noexcept {
     return static_cast<std::uint32_t>(gettid());
 }
 
+void callInChildAfterFork(void (*handler)()) noexcept {
+    pthread_atfork(nullptr, nullptr, handler);
+}
+
 } // namespace platform
 } // namespace VOR

@@ -115,5 +115,7 @@ std::uint32_t currentThreadId() noexcept {
     return static_cast<std::uint32_t>(GetCurrentThreadId());
 }
 
+void callInChildAfterFork(void (*)()) noexcept {}
+
 } // namespace platform
 } // namespace VOR
