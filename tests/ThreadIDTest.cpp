@@ -23,9 +23,11 @@ TEST(ThreadIDTest, IdentifiesTheCallingThread) {
     EXPECT_FALSE(there == ThreadID(ThreadID::no_such_thread{}));
 }
 
-// The id is cached per thread; a forked child's thread must not keep its parent's. Where there
-// is no fork (Windows), the child is a new process and passes trivially.
+// The id is cached per thread; a forked child's thread must not keep its parent's.
 TEST(ThreadIDTest, AForkedChildsThreadHasAnIdOfItsOwn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no fork: a death test's child is a new process that runs this test again";
+#endif
     const ThreadID parent;
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "fast"); // fork() without exec: the cached record goes along
