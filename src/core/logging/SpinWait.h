@@ -23,21 +23,12 @@ bool spinUntil(Done done, int limit = kSpinLimit) noexcept {
     return done();
 }
 
-/// Takes `lock`, trying without blocking first. The tries back off, so that waiting threads
-/// leave the lock's cache line to the thread that holds it.
+/// Takes `lock`, trying without blocking first, with one pause between tries: backing off
+/// for longer (up to 4, 16 or 64 pauses) gave fewer lines per second from 8 and 16 threads.
 template <class Lockable>
 void lockSpinning(Lockable& lock) {
-    constexpr int kLongestPause = 4;
-    int pause = 1;
-    for (int spin = 0; spin < kSpinLimit; spin += pause) {
-        if (lock.try_lock())
-            return;
-        for (int i = 0; i < pause; ++i)
-            _mm_pause();
-        if (pause < kLongestPause)
-            pause *= 2;
-    }
-    lock.lock();
+    if (!spinUntil([&] { return lock.try_lock(); }))
+        lock.lock();
 }
 
 } // namespace Logging
