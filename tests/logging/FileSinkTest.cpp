@@ -63,7 +63,7 @@ void expectWholeLinesInOrder(const std::string& text, int threads, int lines) {
 
 TEST_F(FileSinkTest, EveryLineIsInTheFileWhenItsLockerHasBeenReleased) {
     constexpr int kThreads = 8;
-    constexpr int kLines = 300;
+    constexpr int kLines = 1000; // some 160 KB: more than the sink holds, so lines cross its end
     const std::string path = pathOf("released.log");
     LogStream stream(VOR::String(path.c_str()));
     std::uint64_t fileSize = 0; // what the file holds once every locker so far is released

@@ -2,18 +2,17 @@
 
 #include "core/logging/SpinWait.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace VOR {
 namespace Logging {
 namespace {
 
-// The put area holds one writer's text until it is sealed; a longer text is sealed piecewise.
-// pending_ and batch_ are swapped by each write, so sealing never allocates: text that finds
-// pending_ full waits for the write under way, which empties it.
-constexpr std::size_t kPutAreaSize = 4096;
-constexpr std::size_t kBatchCapacity = 32768;
-static_assert(kPutAreaSize <= kBatchCapacity, "a full put area must fit into an empty batch");
+// The ring holds the text sealed and not yet written, and the put area. A writer that finds it
+// nearly full waits until the writes under way have made room.
+constexpr std::size_t kRingSize = 65536;
+constexpr std::size_t kLeastRun = 4096;
+static_assert(kLeastRun <= kRingSize, "an empty ring must offer the least run");
 
 // How long a thread about to write waits for the text of the thread holding the stream's lock:
 // about as long as a line takes to format, a fraction of what a write takes.
@@ -21,12 +20,11 @@ constexpr int kGatherLimit = 200;
 
 } // namespace
 
-FileSink::FileSink(const String& path)
-    : putArea_(kPutAreaSize), batch_(kBatchCapacity), pending_(kBatchCapacity), text_(this) {
+FileSink::FileSink(const String& path) : ring_(kRingSize), text_(this) {
     // Opened last, so that no failure above can leave the file open.
     file_ = platform::openTruncated(path.c_str());
     bFailed_.store(file_ == platform::kNoFile, std::memory_order_relaxed);
-    resetPutArea();
+    openPutArea();
 }
 
 FileSink::~FileSink() {
@@ -35,26 +33,15 @@ FileSink::~FileSink() {
 }
 
 std::uint64_t FileSink::seal() noexcept {
-    const auto count = static_cast<std::size_t>(pptr() - pbase());
-    if (count > 0) {
-        Lock lock(mutex_, std::defer_lock);
-        lockSpinning(lock);
-        if (nPendingSize_ + count > pending_.size()) {
-            // Only this thread can seal, so once all text sealed so far is written, pending_ is
-            // empty.
-            const std::uint64_t all = nSealed_;
-            lock.unlock();
-            commit(all, false);
-            lockSpinning(lock);
-        }
-        if (!failed()) {
-            std::memcpy(pending_.data() + nPendingSize_, pbase(), count);
-            nPendingSize_ += count;
-            nSealed_ += count;
-        }
+    std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
+    if (failed()) {
+        setp(nullptr, nullptr); // text put while a write failed is dropped with all later text
+        return sealed;
     }
-    resetPutArea();
-    return nSealed_;
+    sealed += static_cast<std::uint64_t>(pptr() - pbase());
+    nSealed_.store(sealed, std::memory_order_release);
+    setp(pptr(), epptr()); // the rest of the run stays the put area
+    return sealed;
 }
 
 bool FileSink::commit(std::uint64_t ticket, bool gather) noexcept {
@@ -78,22 +65,23 @@ void FileSink::writeBatch(bool gather) noexcept {
             spinUntil([&] { return nLockPhase_.load(std::memory_order_acquire) != phase; },
                       kGatherLimit);
     }
-    Lock lock(mutex_, std::defer_lock);
-    lockSpinning(lock);
-    batch_.swap(pending_);
-    const std::size_t size = nPendingSize_;
-    nPendingSize_ = 0;
-    const std::uint64_t end = nSealed_;
-    lock.unlock();
+    const std::uint64_t end = nSealed_.load(std::memory_order_acquire);
+    // One write per contiguous run: the text wraps around the end of the ring at most once.
     // After a failed write nothing more goes to the file, so that it never shows a gap.
-    if (size > 0 && !failed() && !platform::writeAll(file_, batch_.data(), size))
-        bFailed_.store(true, std::memory_order_release);
+    for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end;) {
+        const std::size_t offset = from % kRingSize;
+        const auto run =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - from, kRingSize - offset));
+        if (!failed() && !platform::writeAll(file_, ring_.data() + offset, run))
+            bFailed_.store(true, std::memory_order_release);
+        from += run;
+    }
     // Sequentially consistent with the waiters' count, so that a thread about to block either
-    // sees the write over or is counted and woken.
+    // sees the write over or is counted and woken. A seal that waits for room reads it too.
     nWritten_.store(end);
     bWriting_.store(false);
     if (nWaiters_.load() > 0) {
-        lock.lock();
+        Lock lock(mutex_);
         lock.unlock();
         writeDone_.notify_all();
     }
@@ -110,19 +98,30 @@ void FileSink::awaitWrite(std::uint64_t ticket) noexcept {
     nWaiters_.fetch_sub(1);
 }
 
-void FileSink::resetPutArea() noexcept {
-    if (failed())
+void FileSink::openPutArea() noexcept {
+    if (failed()) {
         setp(nullptr, nullptr); // every further character reaches overflow, which refuses it
-    else
-        setp(putArea_.data(), putArea_.data() + putArea_.size());
+        return;
+    }
+    const std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
+    const std::size_t offset = sealed % kRingSize;
+    const auto unwritten =
+        static_cast<std::size_t>(sealed - nWritten_.load(std::memory_order_acquire));
+    char* const start = ring_.data() + offset;
+    setp(start, start + std::min(kRingSize - unwritten, kRingSize - offset));
 }
 
 FileSink::int_type FileSink::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return failed() ? traits_type::eof() : traits_type::not_eof(c);
-    seal();
-    if (failed())
-        return traits_type::eof();
+    const std::uint64_t sealed = seal();
+    // Only the thread holding the stream's lock seals, so once all text sealed so far is
+    // written the ring is empty.
+    if (kRingSize - (sealed - nWritten_.load(std::memory_order_acquire)) < kLeastRun)
+        commit(sealed, false);
+    openPutArea();
+    if (pptr() == epptr())
+        return traits_type::eof(); // the sink has failed
     *pptr() = traits_type::to_char_type(c);
     pbump(1);
     return c;

@@ -18,13 +18,18 @@ namespace Logging {
 
 /// A stream buffer into a file, emptied when it is opened, that writes by group commit.
 ///
-/// Writers put their text into the buffer while they hold their log stream's lock, and hand
-/// it over with seal() before they let the lock go. Once out of the lock, commit() returns
-/// when the text is in the operating system: the calling thread either writes everything
-/// handed over so far in one system call, or waits while another thread's write covers its
-/// text. While one thread writes, the others append, so under load one write carries the
-/// lines of many threads. The text reaches the file whole and in the order it was sealed, so
-/// in the order the stream's lock was taken.
+/// Writers put their text into a ring while they hold their log stream's lock, and hand it
+/// over with seal() before they let the lock go. Once out of the lock, commit() returns when
+/// the text is in the operating system: the calling thread either writes everything handed
+/// over so far in one system call, or waits while another thread's write covers its text.
+/// While one thread writes, the others append, so under load one write carries the lines of
+/// many threads. The text reaches the file whole and in the order it was sealed, so in the
+/// order the stream's lock was taken.
+///
+/// The ring is the put area itself: text is formatted into the place it is written from, and
+/// a seal only publishes how far the text reaches. The thread holding the stream's lock is the
+/// only one that adds text and the thread that has claimed the write the only one that takes
+/// it, so neither needs a lock.
 ///
 /// A file that cannot be opened, and the first write that fails, make the sink refuse all
 /// text from then on (failed()); no thread waits for a write that will never come.
@@ -45,8 +50,7 @@ public:
     /// A text stream over this buffer.
     std::ostream& text() noexcept { return text_; }
     /// Under the stream's lock: hands the text put since the last call to the writers and
-    /// returns the ticket that commit() waits for. Allocates nothing; it waits only when the
-    /// text already handed over fills the sink's buffers.
+    /// returns the ticket that commit() waits for. Allocates nothing and never waits.
     std::uint64_t seal() noexcept;
     /// Returns when all text sealed up to `ticket` is in the operating system or was dropped by
     /// a failed write. Called with or without the stream's lock.
@@ -56,13 +60,15 @@ public:
     bool commit(std::uint64_t ticket, bool gather) noexcept;
     /// Tell the sink when a thread takes the stream's lock (not again for nested lockers) and
     /// when it is about to let the lock go, after its seal().
-    void lockTaken() noexcept { nLockPhase_.fetch_add(1, std::memory_order_release); }
-    void lockLeaving() noexcept { nLockPhase_.fetch_add(1, std::memory_order_release); }
+    void lockTaken() noexcept { nextLockPhase(); }
+    void lockLeaving() noexcept { nextLockPhase(); }
     /// Whether the file could not be opened or a write failed: the sink then drops all text.
     bool failed() const noexcept { return bFailed_.load(std::memory_order_acquire); }
     ///@}
 
 protected:
+    /// Seals the text put so far and opens the next run of the ring, waiting for a write when
+    /// the ring is nearly full.
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char_type* text, std::streamsize count) override;
     /// Reports a failed sink; otherwise nothing to do: commit() writes the text.
@@ -71,23 +77,24 @@ protected:
 private:
     using Lock = std::unique_lock<std::mutex>;
 
-    /// Writes everything handed over; the calling thread has claimed bWriting_.
+    /// Only the thread holding the stream's lock changes the phase, so no atomic increment.
+    void nextLockPhase() noexcept {
+        nLockPhase_.store(nLockPhase_.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_release);
+    }
+    /// Writes everything sealed; the calling thread has claimed bWriting_.
     void writeBatch(bool gather) noexcept;
     /// Waits while another thread writes, until `ticket` is covered or that write is over.
     void awaitWrite(std::uint64_t ticket) noexcept;
-    void resetPutArea() noexcept;
+    /// Makes the put area the ring's free run after the sealed text (none once failed).
+    void openPutArea() noexcept;
 
-    Vector<char> putArea_; ///< filled under the stream's lock
-    Vector<char> batch_;   ///< the text being written; only its writer touches it
+    Vector<char> ring_; ///< byte n of the text is at n modulo its size
     std::atomic<bool> bFailed_{true};
-    std::atomic<unsigned> nLockPhase_{0}; ///< odd while a thread holds the stream's lock
     platform::FileHandle file_ = platform::kNoFile;
-
-    std::mutex mutex_; ///< guards pending_ and nPendingSize_, and nSealed_ with the stream's lock
-    Vector<char> pending_;         ///< handed over, not yet taken by a writer
-    std::size_t nPendingSize_ = 0; ///< bytes of pending_ in use
-    std::uint64_t nSealed_ = 0;    ///< bytes ever handed over
-    std::condition_variable writeDone_;
+    // Written only by the thread that holds the stream's lock, like the put area.
+    std::atomic<unsigned> nLockPhase_{0};   ///< odd while a thread holds the stream's lock
+    std::atomic<std::uint64_t> nSealed_{0}; ///< bytes ever handed over
 
     std::ostream text_; ///< also keeps the fields below off the cache lines above
 
@@ -95,6 +102,8 @@ private:
     std::atomic<bool> bWriting_{false};      ///< a thread has claimed the right to write
     std::atomic<std::uint64_t> nWritten_{0}; ///< bytes whose write is over (done or dropped)
     std::atomic<int> nWaiters_{0};           ///< threads blocked on writeDone_
+    std::mutex mutex_;                       ///< for blocking on writeDone_ only
+    std::condition_variable writeDone_;
 };
 
 } // namespace Logging
