@@ -72,6 +72,9 @@ void FileSink::writeBatch(bool gather) noexcept {
         const std::size_t offset = from % kRingSize;
         const auto run =
             static_cast<std::size_t>(std::min<std::uint64_t>(end - from, kRingSize - offset));
+        // The text is in the caches of the cores that formatted it: fetching its lines at once
+        // spares the kernel's copy a miss per line.
+        prefetchLines(ring_.data() + offset, run);
         if (!failed() && !platform::writeAll(file_, ring_.data() + offset, run))
             bFailed_.store(true, std::memory_order_release);
         from += run;

@@ -4,6 +4,7 @@
 
 #include <vor/core/memory/VORAllocator.h>
 
+#include "core/logging/CacheLines.h"
 #include "core/platform/Platform.h"
 
 #include <atomic>
@@ -59,8 +60,13 @@ public:
     /// @return false when the sink has failed, so that the text may be lost
     bool commit(std::uint64_t ticket, bool gather) noexcept;
     /// Tell the sink when a thread takes the stream's lock (not again for nested lockers) and
-    /// when it is about to let the lock go, after its seal().
-    void lockTaken() noexcept { nextLockPhase(); }
+    /// when it is about to let the lock go, after its seal(). A thread taking the lock also
+    /// asks for the lines of the put area it is about to fill.
+    void lockTaken() noexcept {
+        prefetchLines(static_cast<std::streambuf*>(this), sizeof(std::streambuf));
+        prefetchLines(pptr(), 2 * 64);
+        nextLockPhase();
+    }
     void lockLeaving() noexcept { nextLockPhase(); }
     /// Whether the file could not be opened or a write failed: the sink then drops all text.
     bool failed() const noexcept { return bFailed_.load(std::memory_order_acquire); }

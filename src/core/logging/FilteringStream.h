@@ -3,6 +3,8 @@
 /// another stream's buffer. Used by the log streams with LoggingInserter (internal).
 #pragma once
 
+#include "core/logging/CacheLines.h"
+
 #include <ios>
 #include <ostream>
 #include <streambuf>
@@ -80,6 +82,14 @@ public:
     ~FilteringOStream() override = default;
 
     using FilteringOutputStreambuf<Inserter>::inserter;
+
+    /// Asks for the cache lines that writing through the stream changes: the inserter, and the
+    /// width and state at the start of the stream's base (where libstdc++ keeps them; elsewhere
+    /// the hint is merely wasted).
+    void prefetchForWriting() const noexcept {
+        prefetchLines(&inserter());
+        prefetchLines(static_cast<const std::ios_base*>(this), 40);
+    }
 };
 
 } // namespace Logging

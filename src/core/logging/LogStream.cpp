@@ -24,11 +24,14 @@ public:
 
     FilteringOStream<LoggingInserter>& filter() { return filter_; }
 
-    // Held for about a microsecond per line: a thread that has to wait spins first.
+    // Held for about a microsecond per line: a thread that has to wait spins first. What the
+    // last holder changed is asked for at once, before the writer's text needs it.
     void lock() {
         lockSpinning(lock_);
-        if (nDepth_++ == 0 && file_)
+        if (nDepth_++ == 0 && file_) {
+            filter_.prefetchForWriting();
             file_->lockTaken();
+        }
     }
 
     // The text goes to the file sink's writers before the lock is let go, and the wait for its

@@ -1,0 +1,27 @@
+// Fetching the cache lines a thread is about to use, all at once (internal).
+//
+// The state of a log stream moves from core to core with its lock, and each line of it that
+// the last holder changed costs a miss of some hundred nanoseconds. Asked for together, those
+// misses overlap instead of following each other.
+#pragma once
+
+#include <xmmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace VOR {
+namespace Logging {
+
+/// Asks for the cache lines of the `size` bytes at `p` (at least one line); a hint that never
+/// faults, whatever the address.
+inline void prefetchLines(const void* p, std::size_t size = 1) noexcept {
+    constexpr std::uintptr_t kLine = 64;
+    const auto first = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(p) + (size > 0 ? size - 1 : 0);
+    for (std::uintptr_t line = first; line <= last; line += kLine)
+        _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T0);
+}
+
+} // namespace Logging
+} // namespace VOR
