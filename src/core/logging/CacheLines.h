@@ -13,13 +13,15 @@
 namespace VOR {
 namespace Logging {
 
+/// The cache line size of the x86-64 processors the library runs on.
+constexpr std::size_t kCacheLine = 64;
+
 /// Asks for the cache lines of the `size` bytes at `p` (at least one line); a hint that never
 /// faults, whatever the address.
 inline void prefetchLines(const void* p, std::size_t size = 1) noexcept {
-    constexpr std::uintptr_t kLine = 64;
-    const auto first = reinterpret_cast<std::uintptr_t>(p) & ~(kLine - 1);
+    const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{kCacheLine - 1};
     const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(p) + (size > 0 ? size - 1 : 0);
-    for (std::uintptr_t line = first; line <= last; line += kLine)
+    for (std::uintptr_t line = first; line <= last; line += kCacheLine)
         _mm_prefetch(reinterpret_cast<const char*>(line), _MM_HINT_T0);
 }
 

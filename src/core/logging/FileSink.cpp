@@ -72,11 +72,13 @@ void FileSink::writeBatch(bool gather) noexcept {
         const std::size_t offset = from % kRingSize;
         const auto run =
             static_cast<std::size_t>(std::min<std::uint64_t>(end - from, kRingSize - offset));
-        // The text is in the caches of the cores that formatted it: fetching its lines at once
-        // spares the kernel's copy a miss per line.
-        prefetchLines(ring_.data() + offset, run);
-        if (!failed() && !platform::writeAll(file_, ring_.data() + offset, run))
-            bFailed_.store(true, std::memory_order_release);
+        if (!failed()) {
+            // The text is in the caches of the cores that formatted it: fetching its lines at
+            // once spares the kernel's copy a miss per line.
+            prefetchLines(ring_.data() + offset, run);
+            if (!platform::writeAll(file_, ring_.data() + offset, run))
+                bFailed_.store(true, std::memory_order_release);
+        }
         from += run;
     }
     // Sequentially consistent with the waiters' count, so that a thread about to block either
@@ -108,10 +110,12 @@ void FileSink::openPutArea() noexcept {
     }
     const std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
     const std::size_t offset = sealed % kRingSize;
-    const auto unwritten =
-        static_cast<std::size_t>(sealed - nWritten_.load(std::memory_order_acquire));
     char* const start = ring_.data() + offset;
-    setp(start, start + std::min(kRingSize - unwritten, kRingSize - offset));
+    setp(start, start + std::min(roomAfter(sealed), kRingSize - offset));
+}
+
+std::size_t FileSink::roomAfter(std::uint64_t sealed) const noexcept {
+    return kRingSize - static_cast<std::size_t>(sealed - nWritten_.load(std::memory_order_acquire));
 }
 
 FileSink::int_type FileSink::overflow(int_type c) {
@@ -120,7 +124,7 @@ FileSink::int_type FileSink::overflow(int_type c) {
     const std::uint64_t sealed = seal();
     // Only the thread holding the stream's lock seals, so once all text sealed so far is
     // written the ring is empty.
-    if (kRingSize - (sealed - nWritten_.load(std::memory_order_acquire)) < kLeastRun)
+    if (roomAfter(sealed) < kLeastRun)
         commit(sealed, false);
     openPutArea();
     if (pptr() == epptr())

@@ -64,7 +64,7 @@ public:
     /// asks for the lines of the put area it is about to fill.
     void lockTaken() noexcept {
         prefetchLines(static_cast<std::streambuf*>(this), sizeof(std::streambuf));
-        prefetchLines(pptr(), 2 * 64);
+        prefetchLines(pptr(), 2 * kCacheLine);
         nextLockPhase();
     }
     void lockLeaving() noexcept { nextLockPhase(); }
@@ -94,6 +94,8 @@ private:
     void awaitWrite(std::uint64_t ticket) noexcept;
     /// Makes the put area the ring's free run after the sealed text (none once failed).
     void openPutArea() noexcept;
+    /// Bytes of the ring left free by the text sealed up to `sealed` that is not yet written.
+    std::size_t roomAfter(std::uint64_t sealed) const noexcept;
 
     Vector<char> ring_; ///< byte n of the text is at n modulo its size
     std::atomic<bool> bFailed_{true};
