@@ -1,11 +1,14 @@
 // File sinks under many threads: each line is in the file when its locker's release returns,
 // whole and in lock order, also when one locker writes more than the sink buffers; and a sink
 // whose writes fail drops its text without keeping anyone waiting.
+#include "Environment.h"
+#include "ForkedChild.h"
 #include "LoggingTestSupport.h"
 
 #include <vor/core/logging/LogStream.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -168,5 +171,41 @@ TEST_F(FileSinkTest, FailedWriteDropsAllLaterTextAndKeepsNoWriterWaiting) {
     GTEST_SKIP() << "this system has no device whose writes fail";
 #endif
 }
+
+// Each stream appends, so the lines of two streams on one file interleave and none overwrites
+// another, whether the streams are in one process or in two.
+TEST_F(FileSinkTest, TwoNamesOfOneFileKeepEveryLine) {
+    if (vor::test::underWine())
+        GTEST_SKIP() << "Wine does not make the writes of two handles with append access atomic";
+    constexpr int kLines = 1000;
+    LogStream named(VOR::String(pathOf("alias.log").c_str()));
+    LogStream aliased("./alias.log"); // the test runs in the temporary folder
+    onThreads(2, [&](int thread) {
+        LogStream& stream = thread == 0 ? named : aliased;
+        for (int line = 0; line < kLines; ++line)
+            writeLine(stream, "thread " + std::to_string(thread) + " line " + std::to_string(line));
+    });
+    expectWholeLinesInOrder(vor::test::readLog(pathOf("alias.log")), 2, kLines);
+}
+
+#ifndef _WIN32
+TEST_F(FileSinkTest, TwoProcessesOnOneFileKeepEveryLine) {
+    constexpr int kLines = 1000;
+    LogStream parents("shared.log");
+    LogStream childs("shared.log");
+    const auto writeLines = [&](LogStream& stream, int process) {
+        for (int line = 0; line < kLines; ++line)
+            writeLine(stream,
+                      "thread " + std::to_string(process) + " line " + std::to_string(line));
+    };
+    vor::test::ForkedChild child([&] {
+        writeLines(childs, 1);
+        return 0;
+    });
+    writeLines(parents, 0);
+    EXPECT_EQ(child.wait(std::chrono::seconds(30)), 0);
+    expectWholeLinesInOrder(vor::test::readLog(pathOf("shared.log")), 2, kLines);
+}
+#endif
 
 } // namespace

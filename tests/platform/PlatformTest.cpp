@@ -1,9 +1,20 @@
 #include "core/platform/Platform.h"
 
+#include "LoggingTestSupport.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -76,7 +87,7 @@ using OutputFileTest = vor::test::TempDirTest;
 TEST_F(OutputFileTest, IsEmptiedWhenOpenedAndTakesLargeWritesWhole) {
     const std::string path = (tempDir() / "out.log").string();
     std::ofstream(path) << "old contents\n";
-    const FileHandle file = openTruncated(path.c_str());
+    const FileHandle file = openForAppending(path.c_str(), true);
     ASSERT_NE(file, kNoFile);
     EXPECT_EQ(vor::test::readFile(path), "");
     std::string text(3 << 20, 'x');
@@ -96,18 +107,50 @@ TEST_F(OutputFileTest, IsEmptiedWhenOpenedAndTakesLargeWritesWhole) {
 }
 
 TEST_F(OutputFileTest, ThatCannotBeOpenedIsNoFile) {
-    EXPECT_EQ(openTruncated((tempDir() / "missing-folder" / "out.log").string().c_str()), kNoFile);
+    EXPECT_EQ(openForAppending((tempDir() / "missing-folder" / "out.log").string().c_str(), true),
+              kNoFile);
     closeFile(kNoFile);
 }
 
 #ifdef __linux__
 TEST_F(OutputFileTest, FailedWriteIsReported) {
-    const FileHandle full = openTruncated("/dev/full");
+    const FileHandle full = openForAppending("/dev/full", true);
     ASSERT_NE(full, kNoFile);
     EXPECT_FALSE(writeAll(full, "text", 4));
     closeFile(full);
 }
 #endif
+
+TEST_F(OutputFileTest, KeepsItsContentWhenNotTruncated) {
+    const std::string path = (tempDir() / "kept.log").string();
+    std::ofstream(path) << "old\n";
+    const FileHandle file = openForAppending(path.c_str(), false);
+    ASSERT_NE(file, kNoFile);
+    EXPECT_TRUE(writeAll(file, "new\n", 4));
+    closeFile(file);
+    EXPECT_EQ(vor::test::readLog(path), "old\nnew\n");
+}
+
+// Two handles on one file (two streams, or two processes) each write at the file's end, so
+// neither overwrites what the other wrote.
+TEST_F(OutputFileTest, TwoHandlesOnOneFileKeepEveryWrite) {
+    const std::string path = (tempDir() / "shared.log").string();
+    const FileHandle first = openForAppending(path.c_str(), true);
+    const FileHandle second = openForAppending(path.c_str(), true);
+    ASSERT_NE(first, kNoFile);
+    ASSERT_NE(second, kNoFile);
+    std::string expected;
+    for (int line = 0; line < 1000; ++line) {
+        const std::string a = "first " + std::to_string(line) + "\n";
+        const std::string b = "second " + std::to_string(line) + "\n";
+        EXPECT_TRUE(writeAll(first, a.data(), a.size()));
+        EXPECT_TRUE(writeAll(second, b.data(), b.size()));
+        expected += a + b;
+    }
+    closeFile(first);
+    closeFile(second);
+    EXPECT_TRUE(vor::test::readLog(path) == expected) << "writes were lost or overwritten";
+}
 
 TEST(PerformanceCounterTest, IsMonotonicWithPositiveFrequency) {
     EXPECT_GT(performanceFrequency(), 0);

@@ -22,7 +22,7 @@ constexpr int kGatherLimit = 200;
 
 FileSink::FileSink(const String& path) : ring_(kRingSize), text_(this) {
     // Opened last, so that no failure above can leave the file open.
-    file_ = platform::openTruncated(path.c_str());
+    file_ = platform::openForAppending(path.c_str(), true);
     bFailed_.store(file_ == platform::kNoFile, std::memory_order_relaxed);
     openPutArea();
 }

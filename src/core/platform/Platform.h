@@ -45,14 +45,24 @@ void debuggerOutput(const char* text) noexcept;
 
 // Files written by the log streams' file sinks.
 
-/// An open file of openTruncated, or kNoFile.
-using FileHandle = int;
-constexpr FileHandle kNoFile = -1;
+/// An open file of openForAppending, or kNoFile.
+struct FileHandle {
+    int nDescriptor;
+    bool bPipe; ///< a pipe or socket, whose reader may leave
+
+    friend constexpr bool operator==(FileHandle a, FileHandle b) {
+        return a.nDescriptor == b.nDescriptor;
+    }
+    friend constexpr bool operator!=(FileHandle a, FileHandle b) { return !(a == b); }
+};
+constexpr FileHandle kNoFile = {-1, false};
 
 /// Opens `path` for writing in text mode (on Windows a line feed is written as CR LF), creating
-/// it when missing and emptying it when present; other processes may read and write it
-/// meanwhile. kNoFile when it cannot be opened.
-FileHandle openTruncated(const char* path) noexcept;
+/// it when missing and, when `truncate`, emptying it when present. Every write goes to the end
+/// of the file, also when other streams or processes write it meanwhile, so that their texts
+/// interleave and none overwrites another. Other processes may read and write the file while it
+/// is open. kNoFile when it cannot be opened.
+FileHandle openForAppending(const char* path, bool truncate) noexcept;
 /// Writes all `size` bytes of `data` with as few system calls as the system allows, retrying
 /// interrupted and partial writes. False on an error; part of the text may then be written.
 bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept;

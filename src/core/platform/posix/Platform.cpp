@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,15 +108,20 @@ void debuggerOutput(const char* text) noexcept {
 }
 
 // Text mode is the only mode here. The descriptor is not inherited by programs the process
-// starts.
-FileHandle openTruncated(const char* path) noexcept {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd < 0 ? kNoFile : fd;
+// starts. O_APPEND makes each write land at the end of the file.
+FileHandle openForAppending(const char* path, bool truncate) noexcept {
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int fd = open(path, flags, 0666);
+    if (fd < 0)
+        return kNoFile;
+    struct stat info;
+    const bool pipe = fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+    return {fd, pipe};
 }
 
 bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
     while (size > 0) {
-        const ssize_t written = write(file, data, size);
+        const ssize_t written = write(file.nDescriptor, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -128,7 +134,7 @@ bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
 
 void closeFile(FileHandle file) noexcept {
     if (file != kNoFile)
-        close(file);
+        close(file.nDescriptor);
 }
 
 long long currentTime() noexcept {
