@@ -152,6 +152,50 @@ TEST_F(OutputFileTest, TwoHandlesOnOneFileKeepEveryWrite) {
     EXPECT_TRUE(vor::test::readLog(path) == expected) << "writes were lost or overwritten";
 }
 
+#ifdef __linux__
+// A named pipe: the open for writing blocks until a reader comes.
+class PipeFileTest : public vor::test::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        path_ = (tempDir() / "pipe").string();
+        ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    }
+    int openReader() const { return open(path_.c_str(), O_RDONLY | O_NONBLOCK); }
+    std::string path_;
+};
+
+void ignoreSignal(int) {}
+
+TEST_F(PipeFileTest, OpenInterruptedBySignalsIsTriedAgain) {
+    struct sigaction interrupting = {}, previous = {};
+    interrupting.sa_handler = &ignoreSignal; // no SA_RESTART: the blocked open fails with EINTR
+    sigemptyset(&interrupting.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &previous), 0);
+    std::atomic<bool> opened{false};
+    FileHandle file = kNoFile;
+    std::thread writer([&] {
+        file = openForAppending(path_.c_str(), true);
+        opened = true;
+    });
+    for (int signal = 0; signal < 5 && !opened; ++signal) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pthread_kill(writer.native_handle(), SIGUSR1);
+    }
+    const int reader = openReader(); // lets the open through
+    writer.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    ASSERT_NE(file, kNoFile);
+    EXPECT_TRUE(writeAll(file, "line\n", 5));
+    char text[8] = {};
+    EXPECT_EQ(read(reader, text, sizeof text), 5);
+    EXPECT_STREQ(text, "line\n");
+    closeFile(file);
+    close(reader);
+}
+
+#endif
+
 TEST(PerformanceCounterTest, IsMonotonicWithPositiveFrequency) {
     EXPECT_GT(performanceFrequency(), 0);
     const long long first = performanceCounter();

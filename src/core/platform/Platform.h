@@ -61,7 +61,7 @@ constexpr FileHandle kNoFile = {-1, false};
 /// it when missing and, when `truncate`, emptying it when present. Every write goes to the end
 /// of the file, also when other streams or processes write it meanwhile, so that their texts
 /// interleave and none overwrites another. Other processes may read and write the file while it
-/// is open. kNoFile when it cannot be opened.
+/// is open. An open interrupted by a signal is tried again. kNoFile when it cannot be opened.
 FileHandle openForAppending(const char* path, bool truncate) noexcept;
 /// Writes all `size` bytes of `data` with as few system calls as the system allows, retrying
 /// interrupted and partial writes. False on an error; part of the text may then be written.

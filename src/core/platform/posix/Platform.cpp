@@ -111,7 +111,10 @@ void debuggerOutput(const char* text) noexcept {
 // starts. O_APPEND makes each write land at the end of the file.
 FileHandle openForAppending(const char* path, bool truncate) noexcept {
     const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-    const int fd = open(path, flags, 0666);
+    int fd;
+    do
+        fd = open(path, flags, 0666);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return kNoFile;
     struct stat info;
