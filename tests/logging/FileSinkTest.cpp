@@ -7,6 +7,12 @@
 
 #include <vor/core/logging/LogStream.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -171,6 +177,22 @@ TEST_F(FileSinkTest, FailedWriteDropsAllLaterTextAndKeepsNoWriterWaiting) {
     GTEST_SKIP() << "this system has no device whose writes fail";
 #endif
 }
+
+#ifdef __linux__
+// A logger must not end the program it serves: with SIGPIPE's default action this test process
+// would end at the write into the pipe whose reader has left.
+TEST_F(FileSinkTest, PipeWhoseReaderLeftFailsLikeAFullDisk) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    const int reader = open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    LogStream stream("pipe");
+    writeLine(stream, "read");
+    EXPECT_FALSE(stream.ostr().bad());
+    close(reader);
+    writeLine(stream, "lost");
+    EXPECT_TRUE(stream.ostr().bad());
+}
+#endif
 
 // Each stream appends, so the lines of two streams on one file interleave and none overwrites
 // another, whether the streams are in one process or in two.

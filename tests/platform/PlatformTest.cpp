@@ -194,6 +194,43 @@ TEST_F(PipeFileTest, OpenInterruptedBySignalsIsTriedAgain) {
     close(reader);
 }
 
+bool sigpipePending() {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1;
+}
+
+bool sigpipeBlocked() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGPIPE) == 1;
+}
+
+// With SIGPIPE's default action the test process would end at the failed write.
+TEST_F(PipeFileTest, WriteAfterTheReaderLeftFailsWithoutSigpipe) {
+    const int reader = openReader();
+    const FileHandle file = openForAppending(path_.c_str(), true);
+    ASSERT_NE(file, kNoFile);
+    EXPECT_TRUE(writeAll(file, "read\n", 5));
+    close(reader);
+    EXPECT_FALSE(writeAll(file, "lost\n", 5));
+    EXPECT_FALSE(sigpipePending());
+    EXPECT_FALSE(sigpipeBlocked()) << "the thread's signal mask must be as it was";
+
+    // A SIGPIPE the process raised itself, waiting behind the host's own mask, stays for it.
+    sigset_t sigpipe;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    raise(SIGPIPE);
+    EXPECT_FALSE(writeAll(file, "lost\n", 5));
+    EXPECT_TRUE(sigpipePending());
+    EXPECT_TRUE(sigpipeBlocked());
+    const timespec noWait = {0, 0};
+    EXPECT_EQ(sigtimedwait(&sigpipe, nullptr, &noWait), SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
+    closeFile(file);
+}
 #endif
 
 TEST(PerformanceCounterTest, IsMonotonicWithPositiveFrequency) {

@@ -65,6 +65,8 @@ constexpr FileHandle kNoFile = {-1, false};
 FileHandle openForAppending(const char* path, bool truncate) noexcept;
 /// Writes all `size` bytes of `data` with as few system calls as the system allows, retrying
 /// interrupted and partial writes. False on an error; part of the text may then be written.
+/// A pipe whose reader has gone is an error like any other: the process gets no SIGPIPE from
+/// it, and the calling thread's signal mask is as it was.
 bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept;
 /// Closes the file; kNoFile is ignored.
 void closeFile(FileHandle file) noexcept;

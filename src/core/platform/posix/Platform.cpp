@@ -1,9 +1,10 @@
 // POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
-// /proc/self/status, open/write/close, localtime_r and gettid.
+// /proc/self/status, open/write/close with signal masks, localtime_r and gettid.
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,9 +123,11 @@ FileHandle openForAppending(const char* path, bool truncate) noexcept {
     return {fd, pipe};
 }
 
-bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
+namespace {
+
+bool writeRetrying(int fd, const char* data, std::size_t size) noexcept {
     while (size > 0) {
-        const ssize_t written = write(file.nDescriptor, data, size);
+        const ssize_t written = write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -133,6 +136,36 @@ bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// A write into a pipe without a reader raises SIGPIPE, which ends the process unless the host
+// handles it. So SIGPIPE is blocked around the write, and one the write raised is taken away
+// before the mask is restored. A SIGPIPE that was already pending came from elsewhere and is
+// left for the host.
+bool writeWithoutSigpipe(int fd, const char* data, std::size_t size) noexcept {
+    sigset_t sigpipe;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    sigset_t previousMask;
+    pthread_sigmask(SIG_BLOCK, &sigpipe, &previousMask);
+    sigset_t pending;
+    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    const bool written = writeRetrying(fd, data, size);
+    if (!written && errno == EPIPE && !pendingBefore) {
+        const timespec noWait = {0, 0};
+        while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    return written;
+}
+
+} // namespace
+
+// Only a pipe or a socket can raise SIGPIPE: writes to other files take no extra system call.
+bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
+    return file.bPipe ? writeWithoutSigpipe(file.nDescriptor, data, size)
+                      : writeRetrying(file.nDescriptor, data, size);
 }
 
 void closeFile(FileHandle file) noexcept {
