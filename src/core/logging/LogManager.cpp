@@ -65,9 +65,14 @@ String getFileName(const String& name) {
     return value ? String(value) : String();
 }
 
+/// As atoi reads the value where it fits an int (the leading number, 0 for none), and the
+/// nearest int beyond, where atoi's result is undefined.
 int getLevel(const String& name) {
     const char* value = variable(name, "_LEVEL");
-    return value ? std::atoi(value) : INT_MIN;
+    if (!value)
+        return INT_MIN;
+    return static_cast<int>(
+        std::clamp<long long>(std::strtoll(value, nullptr, 10), INT_MIN, INT_MAX));
 }
 
 /// The first blank-delimited word of `text`, without leading blanks and tabs.

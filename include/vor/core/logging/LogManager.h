@@ -17,8 +17,8 @@ class LogStream;
 /// is enabled, at which level, into which sink and with which line prefix, and hands out its
 /// log stream. For a channel named N:
 ///   - N"_LOG": the sink ("cout", "debugger" or a file path); unset or empty disables it;
-///   - N"_LEVEL": leveled queries pass for levels up to this number (atoi); unset: none but
-///     the smallest int;
+///   - N"_LEVEL": leveled queries pass for levels up to this number (atoi; beyond the range
+///     of int, the nearest int); unset: none but the smallest int;
 ///   - N"_PREFIX": "datetime" and/or "threadid", separated by semicolons.
 /// A channel is configured on its first use and keeps that configuration for the manager's
 /// life. Channels that name the same sink text share one LogStream.
