@@ -9,6 +9,7 @@
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <list>
@@ -193,6 +194,23 @@ TEST_P(LogPrefixTest, PrefixVariableSelectsTheLineItems) {
 
 INSTANTIATE_TEST_SUITE_P(Items, LogPrefixTest, ::testing::ValuesIn(kPrefixCases),
                          vor::test::caseName);
+
+// The value is read in one pass: a quadratic reading took seconds for one megabyte, under the
+// manager's lock. The bound leaves a wide margin for slow and sanitized builds.
+TEST_F(LogManagerTest, MegabytePrefixValueIsReadInWellUnderASecond) {
+    std::string value;
+    while (value.size() < (1u << 20))
+        value += "a;";
+    value += "threadid";
+    const LogManager::LogIndex index = channel(2);
+    configure(index, "_LOG", "long.log");
+    configure(index, "_PREFIX", value);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(manager().isEnabled(index));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    const VOR::String id = VOR::ThreadID().asString();
+    EXPECT_EQ(writtenLine(index, pathOf("long.log")), std::string(id.data(), id.size()) + " x");
+}
 
 TEST_F(LogManagerTest, ChannelsNamingOneSinkShareItsStreamWithTheirOwnLevels) {
     const LogManager::LogIndex first = channel(0, "_A");
