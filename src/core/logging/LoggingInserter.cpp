@@ -54,8 +54,30 @@ int LoggingInserter::getIndent() const {
     return found == indentByThread_.end() ? 0 : found->second;
 }
 
+// A thread back at zero leaves no entry behind, so a stream's table holds only the threads
+// that are indented now, however many threads ever logged. One freed entry is kept as the
+// spare: the next thread to indent takes it without an allocation, and setting zero without an
+// entry makes sure there is one, so that a caller can get the allocation over before it writes.
 void LoggingInserter::setIndent(int indent) {
-    indentByThread_[ThreadID()] = indent;
+    const ThreadID self;
+    const auto found = indentByThread_.find(self);
+    if (found != indentByThread_.end()) {
+        if (indent != 0)
+            found->second = indent;
+        else
+            spareEntry_ = indentByThread_.extract(found);
+        return;
+    }
+    if (spareEntry_.empty()) {
+        IndentMap made;
+        made.emplace(self, indent);
+        spareEntry_ = made.extract(made.begin());
+    }
+    if (indent != 0) {
+        spareEntry_.key() = self;
+        spareEntry_.mapped() = indent;
+        indentByThread_.insert(std::move(spareEntry_));
+    }
 }
 
 int LoggingInserter::operator()(std::streambuf& dest, int c) {

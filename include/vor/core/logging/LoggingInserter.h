@@ -51,7 +51,9 @@ public:
     void setPrefixItems(unsigned int items);
     /// The calling thread's indentation in blanks; 0 for a thread that never set one.
     int getIndent() const;
-    /// Sets the calling thread's indentation; zero or negative writes no blanks.
+    /// Sets the calling thread's indentation; zero or negative writes no blanks. A thread set
+    /// back to zero keeps no entry; setting zero also makes sure that one free entry is kept,
+    /// so that the next call giving a thread an indentation allocates nothing and cannot fail.
     void setIndent(int indent);
     ///@}
 
@@ -82,7 +84,8 @@ private:
     std::size_t refreshDateTime();
 
     bool bLineStart_;
-    IndentMap indentByThread_;
+    IndentMap indentByThread_;        ///< only the threads whose indentation is not zero
+    IndentMap::node_type spareEntry_; ///< a freed entry, for the next thread to indent
     std::atomic<unsigned int> nPrefixItems_;
     DateTimeCache dateTime_;
 };
