@@ -198,8 +198,13 @@ INSTANTIATE_TEST_SUITE_P(Items, LogPrefixTest, ::testing::ValuesIn(kPrefixCases)
 // The value is read in one pass: a quadratic reading took seconds for one megabyte, under the
 // manager's lock. The bound leaves a wide margin for slow and sanitized builds.
 TEST_F(LogManagerTest, MegabytePrefixValueIsReadInWellUnderASecond) {
+#ifdef _WIN32
+    constexpr std::size_t kValueSize = 32000; // Windows keeps no longer value
+#else
+    constexpr std::size_t kValueSize = 1u << 20;
+#endif
     std::string value;
-    while (value.size() < (1u << 20))
+    while (value.size() < kValueSize)
         value += "a;";
     value += "threadid";
     const LogManager::LogIndex index = channel(2);
