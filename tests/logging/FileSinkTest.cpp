@@ -199,7 +199,7 @@ TEST_F(FileSinkTest, PipeWhoseReaderLeftFailsLikeAFullDisk) {
 TEST_F(FileSinkTest, TwoNamesOfOneFileKeepEveryLine) {
     if (vor::test::underWine())
         GTEST_SKIP() << "Wine does not make the writes of two handles with append access atomic";
-    constexpr int kLines = 1000;
+    constexpr int kLines = 4000; // some 80 KB: more than the sink holds, so lines cross its end
     LogStream named(VOR::String(pathOf("alias.log").c_str()));
     LogStream aliased("./alias.log"); // the test runs in the temporary folder
     onThreads(2, [&](int thread) {
@@ -212,7 +212,7 @@ TEST_F(FileSinkTest, TwoNamesOfOneFileKeepEveryLine) {
 
 #ifndef _WIN32
 TEST_F(FileSinkTest, TwoProcessesOnOneFileKeepEveryLine) {
-    constexpr int kLines = 1000;
+    constexpr int kLines = 4000; // some 80 KB: more than the sink holds, so lines cross its end
     LogStream parents("shared.log");
     LogStream childs("shared.log");
     const auto writeLines = [&](LogStream& stream, int process) {

@@ -66,21 +66,23 @@ void FileSink::writeBatch(bool gather) noexcept {
                       kGatherLimit);
     }
     const std::uint64_t end = nSealed_.load(std::memory_order_acquire);
-    // One write per contiguous run: the text wraps around the end of the ring at most once.
-    // After a failed write nothing more goes to the file, so that it never shows a gap.
-    for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end;) {
+    // The text wraps around the end of the ring at most once: its two runs go in one write, so
+    // that a line across the end is never split by another stream's or process's write. After
+    // a failed write nothing more goes to the file, so that it never shows a gap.
+    platform::TextRun runs[2] = {};
+    std::size_t count = 0;
+    for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end; ++count) {
         const std::size_t offset = from % kRingSize;
         const auto run =
             static_cast<std::size_t>(std::min<std::uint64_t>(end - from, kRingSize - offset));
-        if (!failed()) {
-            // The text is in the caches of the cores that formatted it: fetching its lines at
-            // once spares the kernel's copy a miss per line.
-            prefetchLines(ring_.data() + offset, run);
-            if (!platform::writeAll(file_, ring_.data() + offset, run))
-                bFailed_.store(true, std::memory_order_release);
-        }
+        // The text is in the caches of the cores that formatted it: fetching its lines at once
+        // spares the kernel's copy a miss per line.
+        prefetchLines(ring_.data() + offset, run);
+        runs[count] = {ring_.data() + offset, run};
         from += run;
     }
+    if (count > 0 && !failed() && !platform::writeAll(file_, runs, count))
+        bFailed_.store(true, std::memory_order_release);
     // Sequentially consistent with the waiters' count, so that a thread about to block either
     // sees the write over or is counted and woken. A seal that waits for room reads it too.
     nWritten_.store(end);

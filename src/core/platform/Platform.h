@@ -63,11 +63,24 @@ constexpr FileHandle kNoFile = {-1, false};
 /// interleave and none overwrites another. Other processes may read and write the file while it
 /// is open. An open interrupted by a signal is tried again. kNoFile when it cannot be opened.
 FileHandle openForAppending(const char* path, bool truncate) noexcept;
-/// Writes all `size` bytes of `data` with as few system calls as the system allows, retrying
-/// interrupted and partial writes. False on an error; part of the text may then be written.
-/// A pipe whose reader has gone is an error like any other: the process gets no SIGPIPE from
-/// it, and the calling thread's signal mask is as it was.
-bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept;
+/// Bytes to write.
+struct TextRun {
+    const char* pData;
+    std::size_t nSize;
+};
+
+/// Writes all bytes of the `count` runs one after the other, with as few system calls as the
+/// system allows, retrying interrupted and partial writes. On POSIX the runs go to a regular
+/// file in one call, so that no write of another stream or process lands between them; on
+/// Windows each call carries whole lines. False on an error; part of the text may then be
+/// written. A pipe whose reader has gone is an error like any other: the process gets no
+/// SIGPIPE from it, and the calling thread's signal mask is as it was.
+bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept;
+/// Writes one run, as above.
+inline bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
+    const TextRun run = {data, size};
+    return writeAll(file, &run, 1);
+}
 /// Closes the file; kNoFile is ignored.
 void closeFile(FileHandle file) noexcept;
 

@@ -1,5 +1,5 @@
 // POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
-// /proc/self/status, open/write/close with signal masks, localtime_r and gettid.
+// /proc/self/status, open/writev/close with signal masks, localtime_r and gettid.
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>
@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -125,24 +127,45 @@ FileHandle openForAppending(const char* path, bool truncate) noexcept {
 
 namespace {
 
-bool writeRetrying(int fd, const char* data, std::size_t size) noexcept {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
+// Each call takes as many runs as a writev can; a partial write goes on where it stopped.
+bool writeRetrying(int fd, const TextRun* runs, std::size_t count) noexcept {
+    constexpr std::size_t kRunsPerCall = 16;
+    iovec pieces[kRunsPerCall];
+    std::size_t first = 0;
+    std::size_t filled = 0;
+    std::size_t next = 0; // the first run not yet in `pieces`
+    for (;;) {
+        while (first < filled && pieces[first].iov_len == 0)
+            ++first;
+        if (first == filled) {
+            if (next == count)
+                return true;
+            for (first = 0, filled = 0; filled < kRunsPerCall && next < count; ++filled, ++next)
+                pieces[filled] = {const_cast<char*>(runs[next].pData), runs[next].nSize};
+            continue;
+        }
+        ssize_t written = writev(fd, pieces + first, static_cast<int>(filled - first));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
+        for (; written > 0; ++first) {
+            const std::size_t done =
+                std::min(static_cast<std::size_t>(written), pieces[first].iov_len);
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + done;
+            pieces[first].iov_len -= done;
+            written -= static_cast<ssize_t>(done);
+            if (pieces[first].iov_len > 0)
+                break;
+        }
     }
-    return true;
 }
 
 // A write into a pipe without a reader raises SIGPIPE, which ends the process unless the host
 // handles it. So SIGPIPE is blocked around the write, and one the write raised is taken away
 // before the mask is restored. A SIGPIPE that was already pending came from elsewhere and is
 // left for the host.
-bool writeWithoutSigpipe(int fd, const char* data, std::size_t size) noexcept {
+bool writeWithoutSigpipe(int fd, const TextRun* runs, std::size_t count) noexcept {
     sigset_t sigpipe;
     sigemptyset(&sigpipe);
     sigaddset(&sigpipe, SIGPIPE);
@@ -150,7 +173,7 @@ bool writeWithoutSigpipe(int fd, const char* data, std::size_t size) noexcept {
     pthread_sigmask(SIG_BLOCK, &sigpipe, &previousMask);
     sigset_t pending;
     const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    const bool written = writeRetrying(fd, data, size);
+    const bool written = writeRetrying(fd, runs, count);
     if (!written && errno == EPIPE && !pendingBefore) {
         const timespec noWait = {0, 0};
         while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
@@ -163,9 +186,9 @@ bool writeWithoutSigpipe(int fd, const char* data, std::size_t size) noexcept {
 } // namespace
 
 // Only a pipe or a socket can raise SIGPIPE: writes to other files take no extra system call.
-bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
-    return file.bPipe ? writeWithoutSigpipe(file.nDescriptor, data, size)
-                      : writeRetrying(file.nDescriptor, data, size);
+bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept {
+    return file.bPipe ? writeWithoutSigpipe(file.nDescriptor, runs, count)
+                      : writeRetrying(file.nDescriptor, runs, count);
 }
 
 void closeFile(FileHandle file) noexcept {

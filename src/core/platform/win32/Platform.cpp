@@ -118,26 +118,28 @@ bool writeWhole(HANDLE file, const char* data, std::size_t size) noexcept {
 // The CRT's text mode splits one write into system calls at the size of its own buffer, so a
 // write of another handle could land inside a line. So line feeds become CR LF here, and each
 // system call carries whole lines; only a line longer than the buffer takes more than one.
-bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
+bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.nDescriptor));
     char buffer[16384];
     std::size_t used = 0;
     std::size_t wholeLines = 0; // bytes of the buffer up to its last line end
-    for (std::size_t at = 0; at < size; ++at) {
-        if (used + 2 > sizeof buffer) {
-            const std::size_t out = wholeLines > 0 ? wholeLines : used;
-            if (!writeWhole(handle, buffer, out))
-                return false;
-            std::memmove(buffer, buffer + out, used - out);
-            used -= out;
-            wholeLines = 0;
-        }
-        if (data[at] == '\n') {
-            buffer[used++] = '\r';
-            buffer[used++] = '\n';
-            wholeLines = used;
-        } else {
-            buffer[used++] = data[at];
+    for (const TextRun* run = runs; run != runs + count; ++run) {
+        for (std::size_t at = 0; at < run->nSize; ++at) {
+            if (used + 2 > sizeof buffer) {
+                const std::size_t out = wholeLines > 0 ? wholeLines : used;
+                if (!writeWhole(handle, buffer, out))
+                    return false;
+                std::memmove(buffer, buffer + out, used - out);
+                used -= out;
+                wholeLines = 0;
+            }
+            if (run->pData[at] == '\n') {
+                buffer[used++] = '\r';
+                buffer[used++] = '\n';
+                wholeLines = used;
+            } else {
+                buffer[used++] = run->pData[at];
+            }
         }
     }
     return writeWhole(handle, buffer, used);
