@@ -3,6 +3,8 @@
 #include "core/logging/SpinWait.h"
 
 #include <algorithm>
+#include <new>
+#include <thread>
 
 namespace VOR {
 namespace Logging {
@@ -86,12 +88,40 @@ void FileSink::writeBatch(bool gather) noexcept {
     // Sequentially consistent with the waiters' count, so that a thread about to block either
     // sees the write over or is counted and woken. A seal that waits for room reads it too.
     nWritten_.store(end);
+    releaseWriting();
+}
+
+void FileSink::releaseWriting() noexcept {
     bWriting_.store(false);
     if (nWaiters_.load() > 0) {
         Lock lock(mutex_);
         lock.unlock();
         writeDone_.notify_all();
     }
+}
+
+void FileSink::holdForFork() noexcept {
+    for (bool idle = false; !bWriting_.compare_exchange_weak(idle, true, std::memory_order_acquire);
+         idle = false) {
+        if (!spinUntil([&] { return !bWriting_.load(std::memory_order_relaxed); }))
+            std::this_thread::yield();
+    }
+    mutex_.lock();
+}
+
+void FileSink::releaseAfterForkInParent() noexcept {
+    mutex_.unlock();
+    releaseWriting();
+}
+
+// The threads blocked on writeDone_ stayed in the parent: the child starts it afresh, since
+// waking them would wait for threads that are not there.
+void FileSink::releaseAfterForkInChild() noexcept {
+    nWritten_.store(nSealed_.load(std::memory_order_relaxed));
+    nWaiters_.store(0);
+    new (&writeDone_) std::condition_variable;
+    mutex_.unlock();
+    bWriting_.store(false);
 }
 
 // Being woken costs more than a write takes, so spin first.

@@ -8,6 +8,7 @@
 #include <vor/core/memory/VORMemory.h>
 #include <vor/core/utility/SharedPtr.h>
 
+#include "core/logging/ForkHandlers.h"
 #include "core/platform/Platform.h"
 
 #include <boost/shared_ptr.hpp>
@@ -128,9 +129,12 @@ void LogManager::throwNoManager() {
 
 LogManager::LogManager()
     : nChannels_(0), pChannels_(nullptr),
-      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals) {}
+      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals) {
+    ForkHold::holdManagerLock(&pInternals_->lock);
+}
 
 LogManager::~LogManager() {
+    ForkHold::holdManagerLock(nullptr);
     Vector<Internals::Table> tables;
     tables.swap(pInternals_->tables);
     VORDeleter<Internals>()(pInternals_);

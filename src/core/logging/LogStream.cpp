@@ -7,6 +7,7 @@
 
 #include "core/logging/FileSink.h"
 #include "core/logging/FilteringStream.h"
+#include "core/logging/ForkHandlers.h"
 #include "core/logging/SpinWait.h"
 #include "core/platform/Platform.h"
 
@@ -71,6 +72,7 @@ private:
     std::optional<DebuggerOstream> debugger_;
     std::optional<FileSink> file_;
     FilteringOStream<LoggingInserter> filter_;
+    ForkHold forkHold_{lock_, nDepth_, file_}; ///< last: in the fork handlers' list once built
 };
 
 LogStream::LogStream(const String& sinkName)

@@ -22,6 +22,9 @@ public:
     void lock() noexcept;
     void unlock() noexcept;
     bool try_lock() noexcept;
+    /// In the child after a fork: frees the lock, which the forking thread held. That thread goes
+    /// on in the child under another id, so unlock() would refuse it there.
+    void unlockInForkChild() noexcept;
 
 private:
     // Large enough for a CRITICAL_SECTION and a pthread recursive mutex; the implementations
@@ -90,10 +93,11 @@ bool localTime(long long seconds, std::tm& out) noexcept;
 
 /// The operating system's identity of the calling thread.
 std::uint32_t currentThreadId() noexcept;
-/// Has `handler` called in the child process after every later fork(), in the one thread the
-/// child has, so that state cached per thread can be dropped there. Windows has no fork: this
-/// does nothing.
-void callInChildAfterFork(void (*handler)()) noexcept;
+/// Has the handlers called around every later fork() (any of them may be null): `prepare` in
+/// the forking thread before the fork, `parent` after it in the parent and `child` in the one
+/// thread the child has, so that locks can be held across the fork and state cached per thread
+/// dropped in the child. Windows has no fork: this does nothing.
+void callAroundFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
 
 /// Runs the processor identification instruction for `leaf`: regs = eax, ebx, ecx, edx.
 void cpuid(unsigned leaf, unsigned regs[4]) noexcept;

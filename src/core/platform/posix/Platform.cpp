@@ -52,6 +52,15 @@ bool RecursiveLock::try_lock() noexcept {
     return pthread_mutex_trylock(nativeMutex(storage_)) == 0;
 }
 
+// A recursive mutex remembers its owner's id, which the forking thread no longer has.
+void RecursiveLock::unlockInForkChild() noexcept {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(nativeMutex(storage_), &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
 // munmap needs the length of the mapping, so each region starts with one page that records
 // it; the caller gets the page-aligned address just behind that page. Like VirtualAlloc, an
 // empty request gets nothing.
@@ -209,8 +218,8 @@ std::uint32_t currentThreadId() noexcept {
     return static_cast<std::uint32_t>(gettid());
 }
 
-void callInChildAfterFork(void (*handler)()) noexcept {
-    pthread_atfork(nullptr, nullptr, handler);
+void callAroundFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept {
+    pthread_atfork(prepare, parent, child);
 }
 
 } // namespace platform

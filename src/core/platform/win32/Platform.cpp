@@ -43,6 +43,8 @@ bool RecursiveLock::try_lock() noexcept {
     return TryEnterCriticalSection(nativeSection(storage_)) != 0;
 }
 
+void RecursiveLock::unlockInForkChild() noexcept {} // there is no fork
+
 void* allocateExecutable(std::size_t size) noexcept {
     return VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_EXECUTE_READWRITE);
 }
@@ -163,7 +165,7 @@ std::uint32_t currentThreadId() noexcept {
     return static_cast<std::uint32_t>(GetCurrentThreadId());
 }
 
-void callInChildAfterFork(void (*)()) noexcept {}
+void callAroundFork(void (*)(), void (*)(), void (*)()) noexcept {}
 
 } // namespace platform
 } // namespace VOR
