@@ -17,7 +17,7 @@
 namespace VOR {
 namespace Logging {
 
-/// A stream buffer into a file, emptied when it is opened, that writes by group commit.
+/// A stream buffer into a file, emptied when it is opened, that appends by group commit.
 ///
 /// Writers put their text into a ring while they hold their log stream's lock, and hand it
 /// over with seal() before they let the lock go. Once out of the lock, commit() returns when

@@ -13,8 +13,10 @@ namespace Logging {
 /// A log sink with the filter that prefixes and indents its lines, and the lock that makes
 /// one writer's text a unit. The sink name "cout" is the standard output, "debugger" the
 /// debugger's output channel (see DebuggerOstream); any other name is a file path, opened
-/// once, in text mode, and emptied here. A file that cannot be opened drops all text without
-/// a report, and so does a file sink once a write to it has failed.
+/// once, in text mode, and emptied here; every write then goes to the file's end, so that other
+/// streams and processes writing the same file lose no line. A file that cannot be opened drops
+/// all text without a report, and so does a file sink once a write to it has failed (a full
+/// disk, a pipe whose reader has gone).
 ///
 /// Writers hold a LogStreamLocker around their writes and indentation changes.
 class VOR_CORE_API LogStream {
