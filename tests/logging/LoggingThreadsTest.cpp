@@ -135,8 +135,9 @@ TEST_F(LoggingThreadsTest, ThreadsSharingOneFileKeepLinesWholeAndNestingTheirOwn
 }
 
 TEST_F(LoggingThreadsTest, ThreadsConfiguringManyChannelsAtOnceGetOneAnswer) {
-    // Enough ids to span several storage segments; every third channel writes to one file at a
-    // level equal to its id, the others are off. Each thread meets the ids in its own order.
+    // Enough ids to make the channel table grow and be replaced several times while the threads
+    // read it; every third channel writes to one file at a level equal to its id, the others are
+    // off. Each thread meets the ids in its own order.
     constexpr std::uint32_t kChannels = 300;
     std::vector<std::string> names;
     for (std::uint32_t id = 0; id < kChannels; ++id) {
