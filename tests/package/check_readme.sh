@@ -21,11 +21,16 @@ read -r -a link_flags <<<"$(pkg-config --libs vor_core)"
 link_flags+=(-Wl,-rpath,"$work/prefix/lib")
 
 # The manifest: "program <line>", "fragment <line>" and "output <program line> <line>", where a
-# line is that of the block's opening fence; each block's text is in blocks/<line>.
+# line is that of the block's opening fence (which a list item may indent); each block's text is
+# in blocks/<line>.
 awk -v dir="$work/blocks" '
-    /^```/ && !open { open = 1; lang = $0; sub(/^```[ \t]*/, "", lang); sub(/[ \t].*/, "", lang)
-                      start = NR; text = ""; next }
-    /^```/ && open {
+    /^[ \t]*```/ && !open {
+        open = 1; start = NR; text = ""
+        indent = match($0, /```/) - 1
+        lang = substr($0, indent + 4); sub(/^[ \t]*/, "", lang); sub(/[ \t].*/, "", lang)
+        next
+    }
+    /^[ \t]*```/ && open {
         open = 0
         if (lang == "cpp" || lang == "c++") {
             printf "%s", text > (dir "/" start); close(dir "/" start)
@@ -41,13 +46,17 @@ awk -v dir="$work/blocks" '
         }
         next
     }
-    open { text = text $0 "\n" }
+    open {
+        line = $0
+        for (n = 0; n < indent && substr(line, 1, 1) == " "; ++n) line = substr(line, 2)
+        text = text line "\n"
+    }
 ' "$readme" >"$work/manifest"
 grep -q '^program' "$work/manifest" || { echo "$readme has no C++ program" >&2; exit 1; }
 
 failures=0
 fail() {
-    echo "README.md:$1: $2" >&2
+    echo "$readme:$1: $2" >&2
     failures=$((failures + 1))
 }
 
@@ -147,5 +156,5 @@ while read -r kind line _; do
 done <"$work/manifest"
 
 [ "$failures" -eq 0 ] || { echo "$failures README example(s) failed" >&2; exit 1; }
-echo "README.md: $(grep -c '^program' "$work/manifest") programs ran as shown," \
+echo "$readme: $(grep -c '^program' "$work/manifest") programs ran as shown," \
     "$(grep -c '^fragment' "$work/manifest") fragments compiled"
