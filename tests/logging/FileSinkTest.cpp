@@ -4,6 +4,7 @@
 #include "Environment.h"
 #include "ForkedChild.h"
 #include "LoggingTestSupport.h"
+#include "Threads.h"
 
 #include <vor/core/logging/LogStream.h>
 
@@ -20,11 +21,10 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
-#include <vector>
 
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
+using vor::test::onThreads;
 
 namespace {
 
@@ -40,16 +40,6 @@ using FileSinkTest = vor::test::LoggingTest;
 void writeLine(LogStream& stream, const std::string& text) {
     LogStreamLocker locker(&stream);
     stream.ostr() << text << '\n';
-}
-
-/// Runs `work(thread)` on `count` threads at once.
-template <class Work>
-void onThreads(int count, Work work) {
-    std::vector<std::thread> threads;
-    for (int thread = 0; thread < count; ++thread)
-        threads.emplace_back(work, thread);
-    for (std::thread& thread : threads)
-        thread.join();
 }
 
 /// Checks that `text` holds exactly `lines` lines "thread T line L" of each of `threads`
