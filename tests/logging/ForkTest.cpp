@@ -5,6 +5,7 @@
 
 #include "ForkedChild.h"
 #include "LoggingTestSupport.h"
+#include "Threads.h"
 
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
@@ -55,7 +56,7 @@ TEST_F(ForkTest, ChildLogsWhenAnotherThreadHeldTheStreamsLockAtTheFork) {
     EXPECT_EQ(lines, (std::vector<std::string>{"parent line", "child line"}));
 }
 
-// Threads write lines and configure new channels all the time while the main thread forks;
+// Threads write lines and configure new channels all the time while another thread forks;
 // every child configures a channel and writes a line of its own.
 TEST_F(ForkTest, ForksAmidWritingThreadsKeepEveryLineOnce) {
     constexpr int kThreads = 4;
@@ -67,31 +68,30 @@ TEST_F(ForkTest, ForksAmidWritingThreadsKeepEveryLineOnce) {
     std::atomic<std::uint32_t> nextId{kForks};
     // The file is opened, and emptied, before the first child can open it.
     ASSERT_TRUE(LogManager::instance().isEnabled({nextId++, name.c_str()}));
-    std::vector<std::thread> writers;
-    for (int thread = 0; thread < kThreads; ++thread) {
-        writers.emplace_back([&, thread] {
-            for (int line = 0; !stop; ++line) {
-                const LogManager::LogIndex index{nextId++, name.c_str()};
-                LogManager& manager = LogManager::instance();
-                if (manager.isEnabled(index))
-                    writeLine(manager.getLogStream(index),
-                              "thread " + std::to_string(thread) + " line " + std::to_string(line));
+    std::atomic<int> finished{0};
+    // The last thread forks; the others write until it is done.
+    vor::test::onThreads(kThreads + 1, [&](int thread) {
+        if (thread == kThreads) {
+            for (int fork = 0; fork < kForks; ++fork) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                vor::test::ForkedChild child([&] {
+                    const LogManager::LogIndex index{std::uint32_t(fork), name.c_str()};
+                    writeLine(LogManager::instance().getLogStream(index),
+                              "child " + std::to_string(fork));
+                    return 0;
+                });
+                finished += child.wait(kChildLimit) == 0;
             }
-        });
-    }
-    int finished = 0;
-    for (int fork = 0; fork < kForks; ++fork) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        vor::test::ForkedChild child([&] {
-            const LogManager::LogIndex index{std::uint32_t(fork), name.c_str()};
-            writeLine(LogManager::instance().getLogStream(index), "child " + std::to_string(fork));
-            return 0;
-        });
-        finished += child.wait(kChildLimit) == 0;
-    }
-    stop = true;
-    for (std::thread& writer : writers)
-        writer.join();
+            stop = true;
+        }
+        for (int line = 0; !stop; ++line) {
+            const LogManager::LogIndex index{nextId++, name.c_str()};
+            LogManager& manager = LogManager::instance();
+            if (manager.isEnabled(index))
+                writeLine(manager.getLogStream(index),
+                          "thread " + std::to_string(thread) + " line " + std::to_string(line));
+        }
+    });
     LogManager::terminate();
     EXPECT_EQ(finished, kForks);
 
