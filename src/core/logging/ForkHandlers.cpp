@@ -44,7 +44,8 @@ void ForkHold::registerHandlers() noexcept {
 
 // A thread that holds a stream's lock may wait for another stream's lock, the manager's or the
 // list's, and the manager's holder for the list's. So while one of these locks is held the
-// others are only tried: when one is taken, all are let go of and tried again a moment later.
+// others are only tried: when another thread holds one, all are let go of and tried again a
+// moment later. The writes under way are waited for last: a writer holds none of these locks.
 void ForkHold::beforeFork() noexcept {
     for (;;) {
         registryLock.lock();
