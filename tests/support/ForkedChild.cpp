@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 namespace vor {
 namespace test {
 
+// The child ends with the system call itself: a sanitizer's exit checks would take the
+// parent's other threads, copied in its books but not in the child, for leaked ones.
 ForkedChild::ForkedChild(const std::function<int()>& main) : nPid_(fork()) {
     if (nPid_ == 0)
-        _exit(main());
+        syscall(SYS_exit_group, main());
 }
 
 ForkedChild::~ForkedChild() {
