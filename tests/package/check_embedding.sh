@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 
 rm -rf "$work" && mkdir -p "$work"
 options=(-DVOR_CORE_SOURCE_DIR="$source_dir" -DEMBED_WITH="$embed_with")
-expected=libvor_core.so.1
+expected=libvor_core.so.2
 if [ "$kind" = static ]; then
     options+=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_CXX_FLAGS=-DVOR_EXPECT_STATIC)
     expected=
