@@ -26,9 +26,11 @@ baseline=$2 work=${3:-}
 describe() {
     case "$kind" in
         elf)
-            # No paths, locations or build folders: the description is the same from any clone.
+            # No locations or build folders, and the sources' paths from the tree's root: the
+            # description reads the same from any clone (abidw may order it differently).
             abidw --no-corpus-path --no-comp-dir-path --no-show-locs --type-id-style hash \
-                "${headers[@]}" --drop-private-types --out-file "$1" "$library" ;;
+                "${headers[@]}" --drop-private-types --out-file "$1" "$library"
+            sed -i "s|path='[^']*/src/|path='src/|" "$1" ;;
         dll)
             x86_64-w64-mingw32-objdump -p "$library" |
                 awk '/^\[Ordinal\/Name Pointer\] Table/ {table = 1; next}
