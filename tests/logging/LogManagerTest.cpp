@@ -14,6 +14,7 @@
 #include <list>
 #include <optional>
 #include <regex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -228,6 +229,25 @@ TEST_F(LogManagerTest, LargeIdsAreConfiguredLikeSmallOnes) {
     EXPECT_TRUE(manager().isEnabled(2, last));
     EXPECT_FALSE(manager().isEnabled(next));
     EXPECT_FALSE(manager().isEnabled(3, last));
+}
+
+TEST_F(LogManagerTest, ConfiguredChannelsKeepTheirSettingsWhenTheTableGrows) {
+    // Ids 0, 1, 3 and 7 are each the last entry of the table their first use makes (the table
+    // at least doubles); each new id then grows the table past the channels before it. The
+    // changed variables show a channel configured again.
+    std::vector<LogManager::LogIndex> configured;
+    for (const std::uint32_t id : {0u, 1u, 3u, 7u, 8u}) {
+        const LogManager::LogIndex index = channel(id, "_" + std::to_string(id));
+        configure(index, "_LOG", "grown.log");
+        configure(index, "_LEVEL", "1");
+        EXPECT_TRUE(manager().isEnabled(1, index));
+        for (const LogManager::LogIndex& earlier : configured) {
+            EXPECT_TRUE(manager().isEnabled(1, earlier)) << "id " << earlier.id;
+            EXPECT_FALSE(manager().isEnabled(2, earlier)) << "id " << earlier.id;
+        }
+        configure(index, "_LEVEL", "2");
+        configured.push_back(index);
+    }
 }
 
 TEST_F(LogManagerTest, ConfiguredChannelsAnswerWhileOtherThreadsGrowTheTable) {
