@@ -6,13 +6,19 @@
 #include <vor/core/logging/LogStream.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
@@ -168,5 +174,36 @@ TEST_F(FileSinkTest, FailedWriteDropsAllLaterTextAndKeepsNoWriterWaiting) {
     GTEST_SKIP() << "this system has no device whose writes fail";
 #endif
 }
+
+#ifdef __linux__
+/// In a child process: writes "kept", makes the next write fail by a file size limit (its
+/// signal ignored, so that the write returns EFBIG), lifts the limit so that writes could
+/// succeed again, and writes once more. Exits with 0 when the stream went bad at the failure.
+[[noreturn]] void failOnceThenWriteAgain(const std::string& path) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    LogStream stream(VOR::String(path.c_str()));
+    writeLine(stream, "kept");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = 5; // the size of "kept\n"
+    setrlimit(RLIMIT_FSIZE, &full);
+    writeLine(stream, "refused");
+    const bool bad = stream.ostr().bad();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    writeLine(stream, "dropped");
+    std::exit(bad ? 0 : 1);
+}
+
+using FileSinkDeathTest = FileSinkTest;
+
+// A file with a gap would pass for a complete one: after the first failed write nothing more
+// reaches the file, even where it could.
+TEST_F(FileSinkDeathTest, AfterAFailedWriteNothingMoreReachesTheFile) {
+    const std::string path = pathOf("failed-once.log");
+    EXPECT_EXIT(failOnceThenWriteAgain(path), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(vor::test::readLog(path), "kept\n");
+}
+#endif
 
 } // namespace
