@@ -10,14 +10,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #ifdef __linux__
+#include "HeldWrites.h"
+
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #endif
 
 using VOR::Logging::LogStream;
@@ -203,6 +208,65 @@ TEST_F(FileSinkDeathTest, AfterAFailedWriteNothingMoreReachesTheFile) {
     const std::string path = pathOf("failed-once.log");
     EXPECT_EXIT(failOnceThenWriteAgain(path), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(vor::test::readLog(path), "kept\n");
+}
+
+/// A log stream into a named pipe that is full: each write to it blocks until the test drains
+/// the pipe.
+struct HeldSink {
+    explicit HeldSink(const std::string& path) : pipe(path) {
+        pipe.openReader();
+        stream.emplace(VOR::String(path.c_str()));
+        pipe.fill();
+    }
+    vor::test::NamedPipe pipe;
+    std::optional<LogStream> stream;
+};
+
+// The only waiter has stopped spinning and blocks. The write it waits for does not hold its
+// text: when that write is over, the waiter wakes and writes its text itself.
+TEST_F(FileSinkTest, BlockedWaiterReturnsWhenTheWriteBeforeItsTextIsOver) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    std::string text;
+    {
+        vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
+        vor::test::ObservedThread waiter([&] { writeLine(stream, "second"); });
+        ASSERT_TRUE(waiter.blockedIn(SYS_futex));
+        text = sink.pipe.drain();
+        EXPECT_TRUE(writer.finished());
+        EXPECT_TRUE(waiter.finished());
+    }
+    EXPECT_TRUE(sink.pipe.drainUntil(13, text));
+    EXPECT_EQ(text, "first\nsecond\n");
+}
+
+// The thread that writes next finds another thread holding the stream's lock: it waits a little
+// for that thread's text, and no longer.
+TEST_F(FileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    std::promise<void> letGo;
+    const std::shared_future<void> lettingGo = letGo.get_future();
+    std::string text;
+    {
+        vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
+        vor::test::ObservedThread next([&] { writeLine(stream, "second"); });
+        ASSERT_TRUE(next.blockedIn(SYS_futex));
+        vor::test::ObservedThread holder([&] {
+            LogStreamLocker locker(&stream);
+            stream.ostr() << "third";
+            lettingGo.wait();
+            stream.ostr() << '\n';
+        });
+        ASSERT_TRUE(holder.blockedIn(SYS_futex)); // holding the lock, waiting to be let go
+        text = sink.pipe.drain();
+        EXPECT_TRUE(next.finished());
+        letGo.set_value();
+    }
+    EXPECT_TRUE(sink.pipe.drainUntil(19, text));
+    EXPECT_EQ(text, "first\nsecond\nthird\n");
 }
 #endif
 

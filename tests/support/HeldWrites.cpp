@@ -1,0 +1,125 @@
+#include "HeldWrites.h"
+
+#ifdef __linux__
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace vor {
+namespace test {
+namespace {
+
+constexpr char kFiller = '\x7f'; // never in a writer's text
+
+/// Polls `done` every millisecond until it holds or `timeout` has passed.
+template <class Done>
+bool within(std::chrono::milliseconds timeout, Done done) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void check(bool ok, const char* what) {
+    if (!ok)
+        throw std::runtime_error(std::string(what) + ": " + std::to_string(errno));
+}
+
+} // namespace
+
+NamedPipe::NamedPipe(const std::string& path) : path_(path) {
+    check(mkfifo(path.c_str(), 0600) == 0, "mkfifo");
+}
+
+NamedPipe::~NamedPipe() {
+    if (filler_ >= 0)
+        close(filler_);
+    if (reader_ >= 0)
+        close(reader_);
+    unlink(path_.c_str());
+}
+
+void NamedPipe::openReader() {
+    reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    check(reader_ >= 0, "open the reader");
+}
+
+void NamedPipe::fill() {
+    if (filler_ < 0) {
+        filler_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        check(filler_ >= 0, "open the filler");
+    }
+    // Big writes first, then single bytes into the room they leave.
+    const std::string block(4096, kFiller);
+    for (std::size_t size : {block.size(), std::size_t(1)}) {
+        while (write(filler_, block.data(), size) > 0) {
+        }
+        check(errno == EAGAIN, "fill");
+    }
+}
+
+std::string NamedPipe::drain() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(reader_, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] != kFiller)
+                text += buffer[i];
+        }
+    }
+    return text;
+}
+
+bool NamedPipe::drainUntil(std::size_t count, std::string& text) {
+    return within(kStuckAfter, [&] {
+        text += drain();
+        return text.size() >= count;
+    });
+}
+
+ObservedThread::ObservedThread(std::function<void()> work)
+    : thread_([this, work = std::move(work)] {
+          kernelId_ = static_cast<long>(syscall(SYS_gettid));
+          work();
+          done_ = true;
+      }) {}
+
+ObservedThread::~ObservedThread() {
+    if (!finished()) {
+        std::fprintf(stderr, "a thread of the test is stuck: giving up\n");
+        std::_Exit(EXIT_FAILURE);
+    }
+    thread_.join();
+}
+
+bool ObservedThread::blockedIn(long number) const {
+    return within(kStuckAfter, [&] {
+        const long id = kernelId_;
+        if (id == 0)
+            return false;
+        // The first field is the number of the system call the thread sleeps in, or "running".
+        std::ifstream file("/proc/self/task/" + std::to_string(id) + "/syscall");
+        std::string first;
+        return file >> first && first == std::to_string(number);
+    });
+}
+
+bool ObservedThread::finished(std::chrono::milliseconds timeout) const {
+    return within(timeout, [&] { return done_.load(); });
+}
+
+} // namespace test
+} // namespace vor
+
+#endif
