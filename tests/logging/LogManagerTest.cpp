@@ -9,6 +9,7 @@
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <list>
@@ -17,6 +18,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include "HeldWrites.h"
+
+#include <sys/syscall.h>
+#endif
 
 using VOR::Logging::LogManager;
 using VOR::Logging::LogStream;
@@ -275,6 +282,30 @@ TEST_F(LogManagerTest, ConfiguredChannelsAnswerWhileOtherThreadsGrowTheTable) {
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
     EXPECT_TRUE(manager().isEnabled(configured));
 }
+
+#ifdef __linux__
+TEST_F(LogManagerTest, ThreadsConfiguringOneChannelAtOnceGetOneAnswer) {
+    // The first thread opens the sink, a named pipe without a reader, and blocks in the open
+    // with the manager's lock held. Meanwhile the variable goes away and a second thread asks,
+    // blocking on the lock: it must find the first thread's configuration, not read anew.
+    const LogManager::LogIndex index = channel(2);
+    const std::string path = pathOf("sink.pipe");
+    vor::test::NamedPipe pipe(path);
+    configure(index, "_LOG", path);
+    std::atomic<bool> firstEnabled{false}, secondEnabled{false};
+    {
+        vor::test::ObservedThread first([&] { firstEnabled = manager().isEnabled(index); });
+        ASSERT_TRUE(first.blockedIn(SYS_openat));
+        vor::test::unsetEnv(std::string(index.name) + "_LOG");
+        vor::test::ObservedThread second([&] { secondEnabled = manager().isEnabled(index); });
+        ASSERT_TRUE(second.blockedIn(SYS_futex));
+        pipe.openReader();
+    }
+    EXPECT_TRUE(firstEnabled);
+    EXPECT_TRUE(secondEnabled);
+    EXPECT_TRUE(manager().isEnabled(index));
+}
+#endif
 
 TEST_F(LogManagerTest, FirstNameUsedForAnIdDecidesItsConfiguration) {
     const LogManager::LogIndex enabled = channel(4, "_ENABLED");
