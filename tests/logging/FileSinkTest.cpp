@@ -241,6 +241,38 @@ TEST_F(FileSinkTest, BlockedWaiterReturnsWhenTheWriteBeforeItsTextIsOver) {
     EXPECT_EQ(text, "first\nsecond\n");
 }
 
+// A waiter whose text another thread's write carries returns when that write is over, also
+// when the next write has begun before it looks, and is held.
+TEST_F(FileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIsUnderWay) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    // After the first line the waiter's and the covering writer's fill the pipe exactly.
+    const std::string waiterLine(4091, 'u');
+    std::string text;
+    {
+        vor::test::ObservedThread first([&] { writeLine(stream, "x"); });
+        ASSERT_TRUE(first.blockedIn(SYS_write));
+        vor::test::ObservedThread waiter([&] { writeLine(stream, waiterLine); });
+        ASSERT_TRUE(waiter.blockedIn(SYS_futex));
+        vor::test::ObservedThread covering([&] { writeLine(stream, "v"); });
+        ASSERT_TRUE(covering.blockedIn(SYS_futex));
+        // While the waiter is stopped, the other waiter writes both texts, and the next write
+        // begins and is held.
+        waiter.pause();
+        sink.pipe.makeRoom();
+        EXPECT_TRUE(first.finished());
+        EXPECT_TRUE(covering.finished());
+        vor::test::ObservedThread next([&] { writeLine(stream, "z"); });
+        EXPECT_TRUE(next.blockedIn(SYS_write));
+        waiter.resume();
+        EXPECT_TRUE(waiter.finished());
+        text = sink.pipe.drain();
+    }
+    const std::string expected = "x\n" + waiterLine + "\nv\nz\n";
+    EXPECT_TRUE(sink.pipe.drainUntil(expected.size(), text));
+    EXPECT_EQ(text, expected);
+}
+
 // The thread that writes next finds another thread holding the stream's lock: it waits a little
 // for that thread's text, and no longer.
 TEST_F(FileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {

@@ -3,6 +3,7 @@
 #ifdef __linux__
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -36,6 +37,29 @@ void check(bool ok, const char* what) {
         throw std::runtime_error(std::string(what) + ": " + std::to_string(errno));
 }
 
+// Paused threads wait in the signal handler for a byte from this pipe, one byte per thread.
+int pauseGate[2] = {-1, -1};
+
+void waitAtTheGate(int) {
+    const int savedErrno = errno;
+    char byte;
+    while (read(pauseGate[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    errno = savedErrno;
+}
+
+void installPauseHandler() {
+    static const bool installed = [] {
+        check(pipe2(pauseGate, O_CLOEXEC) == 0, "pipe");
+        struct sigaction action {};
+        action.sa_handler = waitAtTheGate;
+        sigemptyset(&action.sa_mask);
+        check(sigaction(SIGUSR2, &action, nullptr) == 0, "sigaction");
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
 } // namespace
 
 NamedPipe::NamedPipe(const std::string& path) : path_(path) {
@@ -53,6 +77,7 @@ NamedPipe::~NamedPipe() {
 void NamedPipe::openReader() {
     reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     check(reader_ >= 0, "open the reader");
+    check(fcntl(reader_, F_SETPIPE_SZ, 4096) == 4096, "shrink the pipe");
 }
 
 void NamedPipe::fill() {
@@ -67,6 +92,11 @@ void NamedPipe::fill() {
         }
         check(errno == EAGAIN, "fill");
     }
+}
+
+void NamedPipe::makeRoom() {
+    char filler[4096];
+    check(read(reader_, filler, sizeof filler) == sizeof filler, "make room");
 }
 
 std::string NamedPipe::drain() {
@@ -117,6 +147,18 @@ bool ObservedThread::blockedIn(long number) const {
 
 bool ObservedThread::finished(std::chrono::milliseconds timeout) const {
     return within(timeout, [&] { return done_.load(); });
+}
+
+void ObservedThread::pause() {
+    installPauseHandler();
+    check(within(kStuckAfter, [&] { return kernelId_ != 0; }), "thread started");
+    check(syscall(SYS_tgkill, getpid(), kernelId_.load(), SIGUSR2) == 0, "tgkill");
+    check(blockedIn(SYS_read), "paused");
+}
+
+void ObservedThread::resume() {
+    const char byte = 0;
+    check(write(pauseGate[1], &byte, 1) == 1, "resume");
 }
 
 } // namespace test

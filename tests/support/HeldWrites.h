@@ -27,10 +27,13 @@ public:
     NamedPipe(const NamedPipe&) = delete;
     NamedPipe& operator=(const NamedPipe&) = delete;
 
-    /// Opens the reading end (without blocking), which lets a writer's open return.
+    /// Opens the reading end (without blocking), which lets a writer's open return, and makes
+    /// the pipe hold one page, 4096 bytes: a write of that size fills it when it is empty.
     void openReader();
     /// Fills the pipe with filler bytes of its own, so that every further write blocks.
     void fill();
+    /// Reads the filler of a full pipe and nothing more: the next 4096 bytes written fill it.
+    void makeRoom();
     /// Reads everything the pipe holds, which lets blocked writes go on; returns what the
     /// writers wrote, without the filler.
     std::string drain();
@@ -57,6 +60,12 @@ public:
     bool blockedIn(long number) const;
     /// Waits until `work` has returned; false after `timeout`.
     bool finished(std::chrono::milliseconds timeout = kStuckAfter) const;
+    /// Stops the thread where it is, sleeping or not, in a signal handler (SIGUSR2) that waits
+    /// for resume(); returns once it is stopped. Whatever it waited for happens meanwhile, and
+    /// it sees that only when resumed.
+    void pause();
+    /// Lets a paused thread go on.
+    void resume();
 
 private:
     std::atomic<long> kernelId_{0};
