@@ -210,6 +210,16 @@ TEST_F(FileSinkDeathTest, AfterAFailedWriteNothingMoreReachesTheFile) {
     EXPECT_EQ(vor::test::readLog(path), "kept\n");
 }
 
+/// For tests that see where other threads wait.
+class HeldFileSinkTest : public FileSinkTest {
+protected:
+    void SetUp() override {
+        FileSinkTest::SetUp();
+        if (!vor::test::systemCallsVisible())
+            GTEST_SKIP() << "the system calls of this process's threads are not visible";
+    }
+};
+
 /// A log stream into a named pipe that is full: each write to it blocks until the test drains
 /// the pipe.
 struct HeldSink {
@@ -224,7 +234,7 @@ struct HeldSink {
 
 // The only waiter has stopped spinning and blocks. The write it waits for does not hold its
 // text: when that write is over, the waiter wakes and writes its text itself.
-TEST_F(FileSinkTest, BlockedWaiterReturnsWhenTheWriteBeforeItsTextIsOver) {
+TEST_F(HeldFileSinkTest, BlockedWaiterReturnsWhenTheWriteBeforeItsTextIsOver) {
     HeldSink sink(pathOf("held.pipe"));
     LogStream& stream = *sink.stream;
     std::string text;
@@ -243,7 +253,7 @@ TEST_F(FileSinkTest, BlockedWaiterReturnsWhenTheWriteBeforeItsTextIsOver) {
 
 // A waiter whose text another thread's write carries returns when that write is over, also
 // when the next write has begun before it looks, and is held.
-TEST_F(FileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIsUnderWay) {
+TEST_F(HeldFileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIsUnderWay) {
     HeldSink sink(pathOf("held.pipe"));
     LogStream& stream = *sink.stream;
     // After the first line the waiter's and the covering writer's fill the pipe exactly.
@@ -275,7 +285,7 @@ TEST_F(FileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIsUnde
 
 // The thread that writes next finds another thread holding the stream's lock: it waits a little
 // for that thread's text, and no longer.
-TEST_F(FileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {
+TEST_F(HeldFileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {
     HeldSink sink(pathOf("held.pipe"));
     LogStream& stream = *sink.stream;
     std::promise<void> letGo;

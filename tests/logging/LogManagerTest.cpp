@@ -285,6 +285,8 @@ TEST_F(LogManagerTest, ConfiguredChannelsAnswerWhileOtherThreadsGrowTheTable) {
 
 #ifdef __linux__
 TEST_F(LogManagerTest, ThreadsConfiguringOneChannelAtOnceGetOneAnswer) {
+    if (!vor::test::systemCallsVisible())
+        GTEST_SKIP() << "the system calls of this process's threads are not visible";
     // The first thread opens the sink, a named pipe without a reader, and blocks in the open
     // with the manager's lock held. Meanwhile the variable goes away and a second thread asks,
     // blocking on the lock: it must find the first thread's configuration, not read anew.

@@ -62,6 +62,26 @@ void installPauseHandler() {
 
 } // namespace
 
+bool systemCallsVisible() {
+    static const bool visible = [] {
+        int ends[2];
+        check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+        bool seen = false;
+        {
+            ObservedThread reader([&] {
+                char byte;
+                static_cast<void>(read(ends[0], &byte, 1));
+            });
+            seen = reader.blockedIn(SYS_read, std::chrono::seconds(2));
+            check(write(ends[1], "x", 1) == 1, "write");
+        }
+        close(ends[0]);
+        close(ends[1]);
+        return seen;
+    }();
+    return visible;
+}
+
 NamedPipe::NamedPipe(const std::string& path) : path_(path) {
     check(mkfifo(path.c_str(), 0600) == 0, "mkfifo");
 }
@@ -133,8 +153,8 @@ ObservedThread::~ObservedThread() {
     thread_.join();
 }
 
-bool ObservedThread::blockedIn(long number) const {
-    return within(kStuckAfter, [&] {
+bool ObservedThread::blockedIn(long number, std::chrono::milliseconds timeout) const {
+    return within(timeout, [&] {
         const long id = kernelId_;
         if (id == 0)
             return false;

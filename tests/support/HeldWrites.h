@@ -18,6 +18,10 @@ namespace test {
 /// Long enough for any thread to get where a test waits for it; reached only when it never will.
 constexpr std::chrono::seconds kStuckAfter{10};
 
+/// Whether this process sees the system calls its threads sleep in, as ObservedThread needs:
+/// not under an emulator that runs them as another processor's calls. Tests skip without.
+bool systemCallsVisible();
+
 /// A named pipe, made at `path`, that the test reads. A writer's open blocks until the reader is
 /// open; a write blocks while the pipe is full.
 class NamedPipe {
@@ -56,8 +60,8 @@ public:
     ObservedThread& operator=(const ObservedThread&) = delete;
 
     /// Waits until the thread sleeps in the system call `number` (SYS_futex for a lock or a
-    /// condition, SYS_write, SYS_openat); false after kStuckAfter.
-    bool blockedIn(long number) const;
+    /// condition, SYS_write, SYS_openat); false after `timeout`.
+    bool blockedIn(long number, std::chrono::milliseconds timeout = kStuckAfter) const;
     /// Waits until `work` has returned; false after `timeout`.
     bool finished(std::chrono::milliseconds timeout = kStuckAfter) const;
     /// Stops the thread where it is, sleeping or not, in a signal handler (SIGUSR2) that waits
