@@ -283,6 +283,33 @@ TEST_F(HeldFileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIs
     EXPECT_EQ(text, expected);
 }
 
+// Text handed over while a write is under way goes with it when that write fails, though the
+// sink could write it later: the file must not show a gap.
+TEST_F(HeldFileSinkTest, TextHandedOverBeforeAFailedWriteIsDroppedWithIt) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    const auto previous = std::signal(SIGPIPE, SIG_IGN); // a reader gone fails the write
+    std::string text;
+    {
+        vor::test::ObservedThread failing([&] { writeLine(stream, "x"); });
+        ASSERT_TRUE(failing.blockedIn(SYS_write));
+        vor::test::ObservedThread waiter([&] { writeLine(stream, "u"); });
+        ASSERT_TRUE(waiter.blockedIn(SYS_futex));
+        // The first write fails while the waiter is stopped; then a reader makes room again.
+        waiter.pause();
+        sink.pipe.closeReader();
+        EXPECT_TRUE(failing.finished());
+        sink.pipe.openReader();
+        sink.pipe.makeRoom();
+        waiter.resume();
+        EXPECT_TRUE(waiter.finished());
+        text = sink.pipe.drain();
+    }
+    std::signal(SIGPIPE, previous);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(stream.ostr().bad());
+}
+
 // The thread that writes next finds another thread holding the stream's lock: it waits a little
 // for that thread's text, and no longer.
 TEST_F(HeldFileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {

@@ -100,6 +100,11 @@ void NamedPipe::openReader() {
     check(fcntl(reader_, F_SETPIPE_SZ, 4096) == 4096, "shrink the pipe");
 }
 
+void NamedPipe::closeReader() {
+    close(reader_);
+    reader_ = -1;
+}
+
 void NamedPipe::fill() {
     if (filler_ < 0) {
         filler_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

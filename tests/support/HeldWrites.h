@@ -34,6 +34,9 @@ public:
     /// Opens the reading end (without blocking), which lets a writer's open return, and makes
     /// the pipe hold one page, 4096 bytes: a write of that size fills it when it is empty.
     void openReader();
+    /// Closes the reading end: a write blocked on the full pipe then fails (EPIPE, or SIGPIPE
+    /// where that is not ignored), while the pipe keeps its contents for the next reader.
+    void closeReader();
     /// Fills the pipe with filler bytes of its own, so that every further write blocks.
     void fill();
     /// Reads the filler of a full pipe and nothing more: the next 4096 bytes written fill it.
