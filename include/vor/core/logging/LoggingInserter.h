@@ -84,8 +84,7 @@ private:
     std::size_t refreshDateTime();
 
     bool bLineStart_;
-    IndentMap indentByThread_;        ///< only the threads whose indentation is not zero
-    IndentMap::node_type spareEntry_; ///< a freed entry, for the next thread to indent
+    IndentMap indentByThread_; ///< the threads whose indentation is not zero, and a spare
     std::atomic<unsigned int> nPrefixItems_;
     DateTimeCache dateTime_;
 };
