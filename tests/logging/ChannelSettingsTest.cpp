@@ -1,0 +1,193 @@
+// Channels set in code: against the environment, changed at run time while threads log, and the
+// channel and level prefix items.
+#include "LoggingTestSupport.h"
+#include "Throws.h"
+
+#include <vor/core/ThreadID.h>
+#include <vor/core/exceptions/ParameterException.h>
+#include <vor/core/logging/Log.h>
+#include <vor/core/logging/LogSink.h>
+
+#include <atomic>
+#include <climits>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using VOR::Logging::ChannelSettings;
+using VOR::Logging::LoggingInserter;
+using VOR::Logging::LogManager;
+using VOR::Logging::LogSink;
+using vor::test::throws;
+
+namespace {
+
+/// Keeps every text it receives.
+class KeepingSink : public LogSink {
+public:
+    void write(const char* text, std::size_t size) override { texts.emplace_back(text, size); }
+    std::vector<std::string> texts;
+};
+
+class ChannelSettingsTest : public vor::test::LoggingTest {
+protected:
+    void SetUp() override {
+        LoggingTest::SetUp();
+        name_ = channelName();
+        LogManager::initialize();
+    }
+    void TearDown() override {
+        LogManager::terminate();
+        LoggingTest::TearDown();
+    }
+
+    LogManager::LogIndex index() const { return {0, name_.c_str()}; }
+    void setChannelVariable(const std::string& suffix, const std::string& value) {
+        setVariable(name_ + suffix, value);
+    }
+    static ChannelSettings fileSettings(const char* path, int level = INT_MIN) {
+        ChannelSettings settings;
+        settings.sink = path;
+        settings.level = level;
+        return settings;
+    }
+    LogManager& manager() { return LogManager::instance(); }
+    std::string log(const char* file) const { return vor::test::readLog(pathOf(file)); }
+
+private:
+    std::string name_;
+};
+
+TEST_F(ChannelSettingsTest, DefaultSettingsTurnTheChannelOff) {
+    setChannelVariable("_LOG", "environment.log");
+    manager().configureChannel(index(), ChannelSettings());
+    EXPECT_FALSE(manager().isEnabled(index()));
+    EXPECT_FALSE(manager().isEnabled(INT_MIN, index()));
+    EXPECT_FALSE(std::filesystem::exists(pathOf("environment.log")));
+}
+
+TEST_F(ChannelSettingsTest, SettingsReplaceTheEnvironment) {
+    setChannelVariable("_LOG", "environment.log");
+    setChannelVariable("_LEVEL", "9");
+    manager().configureChannel(index(), fileSettings("code.log", 2));
+    EXPECT_TRUE(manager().isEnabled(2, index()));
+    EXPECT_FALSE(manager().isEnabled(3, index()));
+    VOR_LOG(index()) << "from code";
+    EXPECT_EQ(log("code.log"), "from code\n");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("environment.log")));
+}
+
+TEST_F(ChannelSettingsTest, SettingsAfterFirstUseMoveTheChannel) {
+    setChannelVariable("_LOG", "environment.log");
+    {
+        VOR_TRACE_FUNCTION("Scope", index());
+        VOR_LOG(index()) << "before";
+        manager().configureChannel(index(), fileSettings("code.log"));
+        VOR_LOG(index()) << "after";
+    }
+    // The trace's exit line stays with its enter line, in the stream that is still open.
+    EXPECT_EQ(log("environment.log"), "Enter Scope::TestBody\n  before\nExit  Scope::TestBody\n");
+    EXPECT_EQ(log("code.log"), "after\n");
+}
+
+TEST_F(ChannelSettingsTest, SetLevelKeepsTheSink) {
+    setChannelVariable("_LOG", "environment.log");
+    setChannelVariable("_LEVEL", "1");
+    manager().setLevel(index(), 5);
+    VOR_LOG_LEVEL(5, index()) << "five";
+    VOR_LOG_LEVEL(6, index()) << "six";
+    manager().setLevel(index(), INT_MIN);
+    VOR_LOG_LEVEL(0, index()) << "zero";
+    EXPECT_EQ(log("environment.log"), "five\n");
+}
+
+TEST_F(ChannelSettingsTest, NullNameNeedsNoEnvironment) {
+    const LogManager::LogIndex unnamed = {3, nullptr};
+    EXPECT_TRUE(throws<VOR::ParameterException>([&] { manager().setLevel(unnamed, 1); },
+                                                "core/logging/LogManager.cpp", "index.name"));
+    ChannelSettings settings = fileSettings("unnamed.log", 1);
+    settings.prefixItems = LoggingInserter::PREFIX_CHANNEL;
+    manager().configureChannel(unnamed, settings);
+    manager().setLevel(unnamed, 2);
+    VOR_LOG_LEVEL(2, unnamed) << "no name to show";
+    EXPECT_EQ(log("unnamed.log"), "no name to show\n");
+}
+
+TEST_F(ChannelSettingsTest, ChannelAndLevelItemsFollowThreadIdAndDateTime) {
+    const std::string other = channelName("_OTHER");
+    setChannelVariable("_LOG", "shared.log");
+    setChannelVariable("_PREFIX", "level;channel;threadid");
+    setVariable(other + "_LOG", "shared.log");
+    setVariable(other + "_LEVEL", "7");
+    const LogManager::LogIndex second = {1, other.c_str()};
+    VOR_LOG(index()) << "plain";
+    VOR_LOG_LEVEL(-7, second) << "leveled";
+    { VOR_TRACE_FUNCTION_LEVEL("Scope", 7, second); }
+    const std::string id = VOR::ThreadID().asString().c_str();
+    const std::string first = index().name;
+    EXPECT_EQ(log("shared.log"), id + " " + first + " plain\n" + id + " " + other +
+                                     " -7 leveled\n" + id + " " + other +
+                                     " 7 Enter Scope::TestBody\n" + id + " " + other +
+                                     " 7 Exit  Scope::TestBody\n");
+}
+
+TEST_F(ChannelSettingsTest, StandardErrorIsASink) {
+    setChannelVariable("_LOG", "cerr");
+    setChannelVariable("_PREFIX", "channel");
+    ::testing::internal::CaptureStderr();
+    VOR_LOG(index()) << "to standard error";
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, std::string(index().name) + " to standard error\n");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("cerr")));
+}
+
+/// Writers log through one channel while another thread moves it between two host sinks and a
+/// file and changes its level: every line a writer wrote arrives whole, in exactly one sink.
+TEST_F(ChannelSettingsTest, ChangesRaceWithWritingThreads) {
+    constexpr int kWriters = 4;
+    constexpr int kLines = 400;
+    KeepingSink sinks[2];
+    manager().configureChannel(index(), fileSettings("race.log", 1));
+    std::atomic<int> written{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kLines; ++i) {
+                VOR_LOG_LEVEL(1, index()) << "writer " << w << " line " << (written++, i);
+            }
+        });
+    }
+    std::thread changer([&] {
+        for (int round = 0; !done.load(); ++round) {
+            ChannelSettings settings = fileSettings("race.log", 1);
+            if (round % 3 != 2)
+                settings.hostSink = &sinks[round % 3];
+            manager().configureChannel(index(), settings);
+            manager().setLevel(index(), round % 2 == 0 ? 1 : 0);
+            manager().setLevel(index(), 1);
+        }
+    });
+    for (std::thread& writer : writers)
+        writer.join();
+    done = true;
+    changer.join();
+
+    std::vector<std::string> lines = vor::test::splitLines(log("race.log"));
+    for (const KeepingSink& sink : sinks) {
+        for (const std::string& text : sink.texts) {
+            const std::vector<std::string> received = vor::test::splitLines(text);
+            EXPECT_EQ(received.size(), 1u) << text;
+            lines.insert(lines.end(), received.begin(), received.end());
+        }
+    }
+    EXPECT_EQ(int(lines.size()), written.load());
+    const std::regex whole(R"(writer \d line \d+)");
+    for (const std::string& line : lines)
+        EXPECT_TRUE(std::regex_match(line, whole)) << line;
+}
+
+} // namespace
