@@ -104,6 +104,17 @@ TEST_F(ChannelSettingsTest, SetLevelKeepsTheSink) {
     EXPECT_EQ(log("environment.log"), "five\n");
 }
 
+TEST_F(ChannelSettingsTest, SinkThatCannotBeOpenedDropsOnlyItsText) {
+    const std::string other = channelName("_OTHER");
+    setVariable(other + "_LOG", "other.log");
+    const LogManager::LogIndex second = {1, other.c_str()};
+    manager().configureChannel(index(), fileSettings("missing folder/code.log"));
+    EXPECT_TRUE(manager().isEnabled(index()));
+    VOR_LOG(index()) << "dropped";
+    VOR_LOG(second) << "kept";
+    EXPECT_EQ(log("other.log"), "kept\n");
+}
+
 TEST_F(ChannelSettingsTest, NullNameNeedsNoEnvironment) {
     const LogManager::LogIndex unnamed = {3, nullptr};
     EXPECT_TRUE(throws<VOR::ParameterException>([&] { manager().setLevel(unnamed, 1); },
@@ -152,10 +163,13 @@ TEST_F(ChannelSettingsTest, ChangesRaceWithWritingThreads) {
     KeepingSink sinks[2];
     manager().configureChannel(index(), fileSettings("race.log", 1));
     std::atomic<int> written{0};
+    std::atomic<int> rounds{0};
     std::atomic<bool> done{false};
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([&, w] {
+            while (rounds.load() == 0)
+                std::this_thread::yield(); // the changes have begun
             for (int i = 0; i < kLines; ++i) {
                 VOR_LOG_LEVEL(1, index()) << "writer " << w << " line " << (written++, i);
             }
@@ -169,12 +183,14 @@ TEST_F(ChannelSettingsTest, ChangesRaceWithWritingThreads) {
             manager().configureChannel(index(), settings);
             manager().setLevel(index(), round % 2 == 0 ? 1 : 0);
             manager().setLevel(index(), 1);
+            ++rounds;
         }
     });
     for (std::thread& writer : writers)
         writer.join();
     done = true;
     changer.join();
+    EXPECT_GT(rounds.load(), 1);
 
     std::vector<std::string> lines = vor::test::splitLines(log("race.log"));
     for (const KeepingSink& sink : sinks) {
