@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using VOR::Logging::ChannelSettings;
@@ -146,6 +147,43 @@ TEST_F(FileOptionsTest, RenameThatFailsKeepsTheFileAndEveryLine) {
     for (int i = 0; i < 3; ++i)
         writeLocker(i, 1);
     EXPECT_EQ(file(), "line 1000\nline 1001\nline 1002\n");
+}
+
+/// Threads release lockers of three lines together, so that writes carry the texts of several:
+/// every file still holds whole lockers, and no line is lost.
+TEST_F(FileOptionsTest, RotationUnderThreadsKeepsEveryLockerWhole) {
+    constexpr int kThreads = 4;
+    constexpr int kLockers = 40;
+    setChannelVariable("_ROTATE", "200:100");
+    start();
+    LogStream& stream = LogManager::instance().getLogStream(index());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&stream, t] {
+            for (int i = 0; i < kLockers; ++i) {
+                LogStreamLocker locker(&stream);
+                for (int part = 0; part < 3; ++part)
+                    stream.ostr() << "thread " << t << " locker " << i << " part " << part << '\n';
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    int files = 0;
+    std::size_t lines = 0;
+    for (int number = 0; number == 0 || exists(number); ++number, ++files) {
+        const std::vector<std::string> text = vor::test::splitLines(file(number));
+        ASSERT_EQ(text.size() % 3, 0u) << "file " << number;
+        EXPECT_LE(file(number).size(), 200u) << "file " << number;
+        for (std::size_t first = 0; first < text.size(); first += 3) {
+            const std::string locker = text[first].substr(0, text[first].size() - 1);
+            EXPECT_EQ(text[first + 1], locker + "1") << "file " << number;
+            EXPECT_EQ(text[first + 2], locker + "2") << "file " << number;
+        }
+        lines += text.size();
+    }
+    EXPECT_EQ(lines, std::size_t(3 * kThreads * kLockers));
+    EXPECT_GT(files, 10);
 }
 
 struct BadRotation {
