@@ -37,6 +37,7 @@ void FunctionLogger::enter(const char* scopeName, const char* functionName, int 
     pScopeName_ = scopeName;
     pFunctionName_ = functionName;
     index_ = index;
+    nManagerSerial_ = LogManager::instance().nSerial_;
     LogStream& stream = *pStream_;
     pStream_ = nullptr; // until the enter line is written
     const std::optional<LogStreamLocker> locker = lockFor(stream, bLeveled_, nLevel_, index_);
@@ -54,7 +55,9 @@ void FunctionLogger::enter(const char* scopeName, const char* functionName, int 
 
 void FunctionLogger::leave() noexcept {
     try {
-        LogManager::instance(); // a stopped manager has closed the stream
+        // The manager keeps every stream it opened: a manager of a later start has closed it.
+        if (LogManager::instance().nSerial_ != nManagerSerial_)
+            return;
         LogStream& stream = *pStream_;
         const std::optional<LogStreamLocker> locker = lockFor(stream, bLeveled_, nLevel_, index_);
         stream.setIndent(steppedIndent(stream.getIndent(), -kIndentStep));

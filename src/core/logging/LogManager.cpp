@@ -81,6 +81,11 @@ struct LogManager::Internals {
 LogManager* LogManager::pLogManager_ = nullptr;
 
 namespace {
+/// Managers made in this process; initialize() runs on one thread, before any logging.
+std::uint64_t nManagersMade = 0;
+} // namespace
+
+namespace {
 
 /// The most earlier files a rotated log keeps: each rotation renames every one of them.
 constexpr unsigned int kMostRotatedFiles = 1000;
@@ -200,7 +205,7 @@ void LogManager::throwNoManager() {
 
 LogManager::LogManager()
     : nChannels_(0), pChannels_(nullptr),
-      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals) {}
+      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {}
 
 LogManager::~LogManager() {
     Vector<Internals::Table> tables;

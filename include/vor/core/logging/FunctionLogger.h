@@ -5,6 +5,7 @@
 #include <vor/core/Export.h>
 #include <vor/core/logging/LogManager.h>
 
+#include <cstdint>
 #include <iosfwd>
 
 namespace VOR {
@@ -36,7 +37,8 @@ public:
     }
     /// Writes the exit line when the constructor wrote the enter line, into the same stream
     /// (its answer is kept, so the lines stay paired also when the channel is changed
-    /// meanwhile). If the log manager is already gone the line is dropped.
+    /// meanwhile). If the log manager is gone, or was stopped and started anew, the line is
+    /// dropped.
     ~FunctionLogger() {
         if (pStream_)
             leave();
@@ -55,6 +57,7 @@ private:
 
     // Only pStream_ is set for a logger that wrote nothing; the rest is set by enter().
     LogStream* pStream_; ///< where the enter line was written; null: nothing was written
+    std::uint64_t nManagerSerial_; ///< the manager that holds pStream_ open
     int nLevel_;
     bool bLeveled_;
     const char* pScopeName_;

@@ -135,6 +135,7 @@ public:
     LogManager& operator=(const LogManager&) = delete;
 
 private:
+    friend class FunctionLogger; // keeps a stream across its scope: reads nSerial_
     struct Internals;
 
     /// A configured channel as the queries read it. This and the two members below are the
@@ -179,6 +180,7 @@ private:
     std::atomic<std::size_t> nChannels_;
     std::atomic<Channel*> pChannels_;
     Internals* pInternals_;
+    std::uint64_t nSerial_; ///< which start of the process made this manager
 
     static LogManager* pLogManager_;
 };
