@@ -81,11 +81,9 @@ struct LogManager::Internals {
 LogManager* LogManager::pLogManager_ = nullptr;
 
 namespace {
+
 /// Managers made in this process; initialize() runs on one thread, before any logging.
 std::uint64_t nManagersMade = 0;
-} // namespace
-
-namespace {
 
 /// The most earlier files a rotated log keeps: each rotation renames every one of them.
 constexpr unsigned int kMostRotatedFiles = 1000;

@@ -33,25 +33,43 @@
 namespace VOR {
 namespace Logging {
 
-/// The text of one logging statement: asks the channel once, holds the stream's lock from the
-/// statement's start and ends its text with a line feed. Made by the VOR_LOG macros; when the
-/// channel is off it has no stream and calls nothing more.
+/// What a logging statement writes to: the channel's stream when the statement passes (null
+/// otherwise), with the channel and level its lines are named by. Made by the VOR_LOG macros;
+/// a plain value, so that a statement that does not pass costs the test of the stream alone.
+struct LogTarget {
+    LogStream* pStream;         ///< null: the statement writes nothing
+    LogManager::LogIndex index; ///< a copy: the macro's argument may be a temporary
+    int nLevel;                 ///< the level, for a leveled statement
+    bool bLeveled;              ///< whether the statement has a level
+};
+
+/// The target of a plain statement on the channel `index`.
+inline LogTarget logTarget(const LogManager::LogIndex& index) {
+    return {LogManager::instance().findLogStream(index), index, 0, false};
+}
+/// The target of a statement at `level` on the channel `index`.
+inline LogTarget logTarget(std::true_type, int level, const LogManager::LogIndex& index) {
+    return {LogManager::instance().findLogStream(level, index), index, level, true};
+}
+/// A statement above the compile-time ceiling: no target, and nothing asked.
+inline LogTarget logTarget(std::false_type, int level, const LogManager::LogIndex& index) {
+    return {nullptr, index, level, true};
+}
+
+/// The text of one logging statement that passed: holds the stream's lock from the statement's
+/// start and ends its text with a line feed.
 class LogStatement {
 public:
-    /// A line of the channel `index`, locked when the channel is on.
-    explicit LogStatement(const LogManager::LogIndex& index)
-        : pStream_(LogManager::instance().findLogStream(index)) {
-        if (pStream_)
-            locker_.emplace(pStream_, index);
+    /// Locks the target's stream, which must not be null, for its channel and level.
+    explicit LogStatement(const LogTarget& target)
+        : pStream_(target.pStream), index_(target.index) {
+        // The locker is given this copy, so that the target itself never needs a place in
+        // memory: a statement that does not pass then costs no stores.
+        if (target.bLeveled)
+            locker_.emplace(pStream_, target.nLevel, index_);
+        else
+            locker_.emplace(pStream_, index_);
     }
-    /// A line of the channel `index` at `level`, locked when the level passes.
-    LogStatement(std::true_type, int level, const LogManager::LogIndex& index)
-        : pStream_(LogManager::instance().findLogStream(level, index)) {
-        if (pStream_)
-            locker_.emplace(pStream_, level, index);
-    }
-    /// A leveled line above the compile-time ceiling: nothing at all.
-    LogStatement(std::false_type, int, const LogManager::LogIndex&) : pStream_(nullptr) {}
     /// Ends the text also when an argument threw; then releases the lock.
     ~LogStatement() { finish(); }
     LogStatement(const LogStatement&) = delete;
@@ -71,6 +89,7 @@ public:
 
 private:
     LogStream* pStream_;
+    const LogManager::LogIndex index_;
     std::optional<LogStreamLocker> locker_;
 };
 
@@ -91,11 +110,14 @@ struct NoFunctionLogger {
 /// @cond internal
 #define VOR_LOG_CONCAT_INNER_(a, b) a##b
 #define VOR_LOG_CONCAT_(a, b) VOR_LOG_CONCAT_INNER_(a, b)
-// A for statement that runs its body once when the statement has a stream: safe as the body of
-// an if without braces and beside an else, and its arguments are not evaluated otherwise.
-#define VOR_LOG_STATEMENT_(...)                                                                    \
-    for (::VOR::Logging::LogStatement vorLogStatement_(__VA_ARGS__); vorLogStatement_.pending();   \
-         vorLogStatement_.finish())                                                                \
+// Two for statements: the outer runs once when the target has a stream, the inner holds the
+// lock for the text. Safe as the body of an if without braces and beside an else, and nothing
+// after the macro is evaluated when the target has no stream.
+#define VOR_LOG_STATEMENT_(target)                                                                 \
+    for (::VOR::Logging::LogTarget vorLogTarget_ = target; vorLogTarget_.pStream;                  \
+         vorLogTarget_.pStream = nullptr)                                                          \
+        for (::VOR::Logging::LogStatement vorLogStatement_(vorLogTarget_);                         \
+             vorLogStatement_.pending(); vorLogStatement_.finish())                                \
     vorLogStatement_.ostr()
 #ifdef VOR_LOG_MAX_LEVEL
 #define VOR_LOG_COMPILED_(level) (::VOR::Logging::kBelowLogCeiling<(level), (VOR_LOG_MAX_LEVEL)>)
@@ -107,12 +129,13 @@ struct NoFunctionLogger {
 /// Writes one line to the channel `index`: `VOR_LOG(kChannel) << "filtered " << tiles;`.
 /// The line feed is added at the end of the statement; text with line feeds of its own gives
 /// several lines, each prefixed and indented. Nothing is evaluated when the channel is off.
-#define VOR_LOG(index) VOR_LOG_STATEMENT_(index)
+#define VOR_LOG(index) VOR_LOG_STATEMENT_(::VOR::Logging::logTarget(index))
 
 /// Writes one line at `level` to the channel `index` when the level is not above the
 /// channel's: `VOR_LOG_LEVEL(2, kChannel) << "details";`. Above VOR_LOG_MAX_LEVEL, nothing.
 #define VOR_LOG_LEVEL(level, index)                                                                \
-    VOR_LOG_STATEMENT_(::std::bool_constant<VOR_LOG_COMPILED_(level)>(), level, index)
+    VOR_LOG_STATEMENT_(                                                                            \
+        ::VOR::Logging::logTarget(::std::bool_constant<VOR_LOG_COMPILED_(level)>(), level, index))
 
 /// Traces the enclosing function on the channel `index` (a FunctionLogger named after it):
 /// "Enter scope::function" here, "Exit  scope::function" when the scope ends.
