@@ -95,7 +95,7 @@ private:
 
 /// Whether a leveled statement at `kLevel` is compiled in under the ceiling `kCeiling`.
 template <int kLevel, int kCeiling>
-constexpr bool kBelowLogCeiling = kLevel <= kCeiling;
+inline constexpr bool kBelowLogCeiling = kLevel <= kCeiling;
 
 /// Stands for a leveled trace above the compile-time ceiling: makes nothing, writes nothing.
 struct NoFunctionLogger {
