@@ -1,6 +1,7 @@
 // Channels set in code: against the environment, changed at run time while threads log, and the
 // channel and level prefix items.
 #include "LoggingTestSupport.h"
+#include "Threads.h"
 #include "Throws.h"
 
 #include <vor/core/ThreadID.h>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <climits>
 #include <filesystem>
-#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -164,32 +164,26 @@ TEST_F(ChannelSettingsTest, ChangesRaceWithWritingThreads) {
     manager().configureChannel(index(), fileSettings("race.log", 1));
     std::atomic<int> written{0};
     std::atomic<int> rounds{0};
-    std::atomic<bool> done{false};
-    std::vector<std::thread> writers;
-    for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([&, w] {
-            while (rounds.load() == 0)
-                std::this_thread::yield(); // the changes have begun
-            for (int i = 0; i < kLines; ++i) {
-                VOR_LOG_LEVEL(1, index()) << "writer " << w << " line " << (written++, i);
+    std::atomic<int> writersDone{0};
+    vor::test::onThreads(kWriters + 1, [&](int thread) {
+        if (thread == kWriters) {
+            for (int round = 0; writersDone.load() < kWriters; ++round) {
+                ChannelSettings settings = fileSettings("race.log", 1);
+                if (round % 3 != 2)
+                    settings.hostSink = &sinks[round % 3];
+                manager().configureChannel(index(), settings);
+                manager().setLevel(index(), round % 2 == 0 ? 1 : 0);
+                manager().setLevel(index(), 1);
+                ++rounds;
             }
-        });
-    }
-    std::thread changer([&] {
-        for (int round = 0; !done.load(); ++round) {
-            ChannelSettings settings = fileSettings("race.log", 1);
-            if (round % 3 != 2)
-                settings.hostSink = &sinks[round % 3];
-            manager().configureChannel(index(), settings);
-            manager().setLevel(index(), round % 2 == 0 ? 1 : 0);
-            manager().setLevel(index(), 1);
-            ++rounds;
+            return;
         }
+        while (rounds.load() == 0)
+            std::this_thread::yield(); // the changes have begun
+        for (int i = 0; i < kLines; ++i)
+            VOR_LOG_LEVEL(1, index()) << "writer " << thread << " line " << (written++, i);
+        ++writersDone;
     });
-    for (std::thread& writer : writers)
-        writer.join();
-    done = true;
-    changer.join();
     EXPECT_GT(rounds.load(), 1);
 
     std::vector<std::string> lines = vor::test::splitLines(log("race.log"));

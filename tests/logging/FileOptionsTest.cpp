@@ -1,13 +1,13 @@
 // Appending to a log file across starts, and rotating it by size.
 #include "CaseName.h"
 #include "LoggingTestSupport.h"
+#include "Threads.h"
 
 #include <vor/core/logging/Log.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using VOR::Logging::ChannelSettings;
@@ -157,18 +157,13 @@ TEST_F(FileOptionsTest, RotationUnderThreadsKeepsEveryLockerWhole) {
     setChannelVariable("_ROTATE", "200:100");
     start();
     LogStream& stream = LogManager::instance().getLogStream(index());
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&stream, t] {
-            for (int i = 0; i < kLockers; ++i) {
-                LogStreamLocker locker(&stream);
-                for (int part = 0; part < 3; ++part)
-                    stream.ostr() << "thread " << t << " locker " << i << " part " << part << '\n';
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    vor::test::onThreads(kThreads, [&stream](int thread) {
+        for (int i = 0; i < kLockers; ++i) {
+            LogStreamLocker locker(&stream);
+            for (int part = 0; part < 3; ++part)
+                stream.ostr() << "thread " << thread << " locker " << i << " part " << part << '\n';
+        }
+    });
     int files = 0;
     std::size_t lines = 0;
     for (int number = 0; number == 0 || exists(number); ++number, ++files) {

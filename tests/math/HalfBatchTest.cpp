@@ -3,6 +3,7 @@
 
 #include "CaseName.h"
 #include "FloatBits.h"
+#include "Threads.h"
 #include "Throws.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <ostream>
 #include <random>
-#include <thread>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -364,20 +364,14 @@ int firstChoiceIsTheFastestSupportedForm() {
                                       ? HalfBatchForm::AVX2_F16C
                                       : HalfBatchForm::SSE2;
     std::atomic<int> right{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            const std::vector<float> row(40, 1.0f);
-            std::vector<half> halves(row.size());
-            convertToHalf(row.data(), halves.data(), row.size());
-            if (halfBatchForm() == fastest && halves.back().bits() == 0x3c00) {
-                ++right;
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    vor::test::onThreads(4, [&](int) {
+        const std::vector<float> row(40, 1.0f);
+        std::vector<half> halves(row.size());
+        convertToHalf(row.data(), halves.data(), row.size());
+        if (halfBatchForm() == fastest && halves.back().bits() == 0x3c00) {
+            ++right;
+        }
+    });
     return right == 4 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
