@@ -186,18 +186,30 @@ TEST_F(ChannelSettingsTest, ChangesRaceWithWritingThreads) {
     });
     EXPECT_GT(rounds.load(), 1);
 
-    std::vector<std::string> lines = vor::test::splitLines(log("race.log"));
+    // Each destination's lines: whole, and each writer's in the order it wrote them.
+    std::vector<std::vector<std::string>> destinations = {vor::test::splitLines(log("race.log"))};
     for (const KeepingSink& sink : sinks) {
+        destinations.emplace_back();
         for (const std::string& text : sink.texts) {
             const std::vector<std::string> received = vor::test::splitLines(text);
             EXPECT_EQ(received.size(), 1u) << text;
-            lines.insert(lines.end(), received.begin(), received.end());
+            destinations.back().insert(destinations.back().end(), received.begin(), received.end());
         }
     }
-    EXPECT_EQ(int(lines.size()), written.load());
-    const std::regex whole(R"(writer \d line \d+)");
-    for (const std::string& line : lines)
-        EXPECT_TRUE(std::regex_match(line, whole)) << line;
+    const std::regex whole(R"(writer (\d) line (\d+))");
+    int lines = 0;
+    for (const std::vector<std::string>& destination : destinations) {
+        int last[kWriters] = {-1, -1, -1, -1};
+        for (const std::string& line : destination) {
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(line, match, whole)) << line;
+            int& previous = last[std::stoi(match[1])];
+            EXPECT_GT(std::stoi(match[2]), previous) << line;
+            previous = std::stoi(match[2]);
+            ++lines;
+        }
+    }
+    EXPECT_EQ(lines, written.load());
 }
 
 } // namespace
