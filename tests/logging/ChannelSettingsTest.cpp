@@ -7,7 +7,6 @@
 #include <vor/core/ThreadID.h>
 #include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/logging/Log.h>
-#include <vor/core/logging/LogSink.h>
 
 #include <atomic>
 #include <climits>
@@ -20,17 +19,10 @@
 using VOR::Logging::ChannelSettings;
 using VOR::Logging::LoggingInserter;
 using VOR::Logging::LogManager;
-using VOR::Logging::LogSink;
+using vor::test::KeepingSink;
 using vor::test::throws;
 
 namespace {
-
-/// Keeps every text it receives.
-class KeepingSink : public LogSink {
-public:
-    void write(const char* text, std::size_t size) override { texts.emplace_back(text, size); }
-    std::vector<std::string> texts;
-};
 
 class ChannelSettingsTest : public vor::test::LoggingTest {
 protected:

@@ -3,7 +3,6 @@
 #include "LoggingTestSupport.h"
 
 #include <vor/core/logging/Log.h>
-#include <vor/core/logging/LogSink.h>
 
 #include <stdexcept>
 #include <string>
@@ -12,7 +11,6 @@
 using VOR::Logging::ChannelSettings;
 using VOR::Logging::LoggingInserter;
 using VOR::Logging::LogManager;
-using VOR::Logging::LogSink;
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
 
@@ -20,7 +18,7 @@ namespace {
 
 /// Keeps every text; throws instead for the calls whose number (from 0) is in `throwAt`, and
 /// logs to `echo` during the call when it is set.
-class TestSink : public LogSink {
+class TestSink : public vor::test::KeepingSink {
 public:
     void write(const char* text, std::size_t size) override {
         const int call = calls++;
@@ -30,9 +28,8 @@ public:
             if (failing == call)
                 throw std::runtime_error("host failure");
         }
-        texts.emplace_back(text, size);
+        KeepingSink::write(text, size);
     }
-    std::vector<std::string> texts;
     std::vector<int> throwAt;
     const LogManager::LogIndex* echo = nullptr;
     int calls = 0;
