@@ -116,7 +116,10 @@ TEST_F(ChannelSettingsTest, NullNameNeedsNoEnvironment) {
     manager().configureChannel(unnamed, settings);
     manager().setLevel(unnamed, 2);
     VOR_LOG_LEVEL(2, unnamed) << "no name to show";
-    EXPECT_EQ(log("unnamed.log"), "no name to show\n");
+    const LogManager::LogIndex empty = {4, ""};
+    manager().configureChannel(empty, settings);
+    VOR_LOG(empty) << "an empty name";
+    EXPECT_EQ(log("unnamed.log"), "no name to show\nan empty name\n");
 }
 
 TEST_F(ChannelSettingsTest, ChannelAndLevelItemsFollowThreadIdAndDateTime) {

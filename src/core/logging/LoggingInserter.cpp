@@ -102,7 +102,7 @@ void LoggingInserter::writeLineStart(std::streambuf& dest) {
         dest.sputn(dateTime_.aText, static_cast<std::streamsize>(refreshDateTime()));
         dest.sputc(' ');
     }
-    if ((items & PREFIX_CHANNEL) && lineSource_.pChannel) {
+    if ((items & PREFIX_CHANNEL) && lineSource_.pChannel && *lineSource_.pChannel) {
         dest.sputn(lineSource_.pChannel,
                    static_cast<std::streamsize>(std::strlen(lineSource_.pChannel)));
         dest.sputc(' ');

@@ -30,7 +30,7 @@ public:
     enum PrefixItem : unsigned int {
         PREFIX_DATETIME = 1u, ///< local "year/mm/dd hh:mm:ss", then a blank
         PREFIX_THREADID = 2u, ///< the calling thread's id in decimal, then a blank
-        PREFIX_CHANNEL = 4u,  ///< the name of the line's channel, then a blank
+        PREFIX_CHANNEL = 4u,  ///< the name of the line's channel (if not empty), then a blank
         PREFIX_LEVEL = 8u,    ///< for a leveled line, its level in decimal, then a blank
     };
 
