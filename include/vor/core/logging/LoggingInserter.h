@@ -25,10 +25,21 @@ namespace Logging {
 /// text is converted at most once a second and kept here, under that same lock.
 class VOR_CORE_API LoggingInserter {
 public:
-    /// Prefix item bits. The thread id is always written before the date and time.
+    /// Prefix item bits. Whatever order they were named in, a line starts with the thread id,
+    /// then the date and time, the channel and the level.
     enum PrefixItem : unsigned int {
         PREFIX_DATETIME = 1u, ///< local "year/mm/dd hh:mm:ss", then a blank
         PREFIX_THREADID = 2u, ///< the calling thread's id in decimal, then a blank
+        PREFIX_CHANNEL = 4u,  ///< the name of the line's channel (if not empty), then a blank
+        PREFIX_LEVEL = 8u,    ///< for a leveled line, its level in decimal, then a blank
+    };
+
+    /// The channel and level of the text being written, for the channel and level items. Only
+    /// the writers that know them say so (see LogStreamLocker); other text has neither item.
+    struct LineSource {
+        const char* pChannel = nullptr; ///< the channel's name; null: none
+        int nLevel = 0;                 ///< the level, when bLeveled
+        bool bLeveled = false;          ///< whether the text has a level
     };
 
     /// @name Construction and copy
@@ -55,6 +66,13 @@ public:
     /// back to zero keeps no entry; setting zero also makes sure that one free entry is kept,
     /// so that the next call giving a thread an indentation allocates nothing and cannot fail.
     void setIndent(int indent);
+    /// Makes `source` the channel and level of the lines that start from now on.
+    /// @return the source it replaces
+    LineSource exchangeLineSource(const LineSource& source) {
+        const LineSource previous = lineSource_;
+        lineSource_ = source;
+        return previous;
+    }
     ///@}
 
     /// @name Filtering
@@ -87,6 +105,7 @@ private:
     IndentMap indentByThread_; ///< the threads whose indentation is not zero, and a spare
     std::atomic<unsigned int> nPrefixItems_;
     DateTimeCache dateTime_;
+    LineSource lineSource_;
 };
 
 } // namespace Logging

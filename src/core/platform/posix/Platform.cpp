@@ -205,6 +205,19 @@ void closeFile(FileHandle file) noexcept {
         close(file.nDescriptor);
 }
 
+std::uint64_t fileSize(FileHandle file) noexcept {
+    struct stat status;
+    return fstat(file.nDescriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+}
+
+bool renameFile(const char* from, const char* to) noexcept {
+    return std::rename(from, to) == 0;
+}
+
+void removeFile(const char* path) noexcept {
+    std::remove(path);
+}
+
 long long currentTime() noexcept {
     return static_cast<long long>(std::time(nullptr));
 }

@@ -88,8 +88,8 @@ FileHandle openForAppending(const char* path, bool truncate) noexcept {
             return kNoFile;
         CloseHandle(emptied);
     }
-    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    kShare, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return kNoFile;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
@@ -150,6 +150,20 @@ bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept 
 void closeFile(FileHandle file) noexcept {
     if (file != kNoFile)
         _close(file.nDescriptor);
+}
+
+std::uint64_t fileSize(FileHandle file) noexcept {
+    LARGE_INTEGER size;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.nDescriptor));
+    return GetFileSizeEx(handle, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+}
+
+bool renameFile(const char* from, const char* to) noexcept {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void removeFile(const char* path) noexcept {
+    DeleteFileA(path);
 }
 
 long long currentTime() noexcept {
