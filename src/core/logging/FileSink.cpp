@@ -17,6 +17,11 @@ constexpr std::size_t kRingSize = 65536;
 constexpr std::size_t kLeastRun = 4096;
 static_assert(kLeastRun <= kRingSize, "an empty ring must offer the least run");
 
+// The ring bound: text sealed up to `sealed` and written up to `written` fits the ring.
+constexpr bool withinRing(std::uint64_t sealed, std::uint64_t written) {
+    return written <= sealed && sealed - written <= kRingSize;
+}
+
 // How long a thread about to write waits for the text of the thread holding the stream's lock:
 // about as long as a line takes to format, a fraction of what a write takes.
 constexpr int kGatherLimit = 200;
@@ -54,6 +59,7 @@ std::uint64_t FileSink::seal() noexcept {
         return sealed;
     }
     const std::uint64_t end = sealed + static_cast<std::uint64_t>(pptr() - pbase());
+    VOR_ASSERT(withinRing(end, nWritten_.load(std::memory_order_relaxed)));
     if (end > sealed && bRotating_.load(std::memory_order_relaxed))
         planRotation(sealed, end);
     sealed = end;
@@ -219,7 +225,9 @@ const char* FileSink::numberedPath(Vector<char>& buffer, unsigned int number) co
 }
 
 std::size_t FileSink::roomAfter(std::uint64_t sealed) const noexcept {
-    return kRingSize - static_cast<std::size_t>(sealed - nWritten_.load(std::memory_order_acquire));
+    const std::uint64_t written = nWritten_.load(std::memory_order_acquire);
+    VOR_ASSERT(withinRing(sealed, written));
+    return kRingSize - static_cast<std::size_t>(sealed - written);
 }
 
 FileSink::int_type FileSink::overflow(int_type c) {

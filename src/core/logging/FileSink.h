@@ -1,10 +1,46 @@
 // The file sink of a log stream: text that is in the operating system when the writer's lock
 // is released, with one system call for the lines of many threads (internal).
+//
+// Invariants. The threads of a sink: the lock holder (the thread that holds the stream's lock),
+// the writer (the one thread that has claimed bWriting_; any committer may become it) and the
+// waiters (committers whose text another thread's write is to cover).
+// - The ring bound: nWritten_ <= nSealed_ <= nWritten_ + the ring's size. The writer writes only
+//   text it has seen sealed, and the put area ends where the text not yet written begins, so the
+//   lock holder never overwrites it. roomAfter() relies on it; seal() and roomAfter() check it.
+// - The lock holder alone writes the put area, the ring from nSealed_ on, nSealed_,
+//   nLockPhase_, nLockerStart_, nFileStart_, nFileHeld_, and nRotateAt_ when it marks a point.
+//   The writer alone writes file_, nWritten_, the rotation's names, nRotateAt_ when it clears the
+//   mark, and bRotating_ when rotation ends (a lock holder that still reads it set marks a point
+//   that the writer skips). bFailed_ is set by the writer and only ever goes from false to true.
+//   The waiters change nWaiters_, under mutex_.
+// - Release/acquire pairs:
+//   seal() stores nSealed_, writeBatch() loads it: the writer finds the text it writes, and the
+//   rotation mark set before that seal.
+//   writeBatch() stores nWritten_ after its write, commit() loads it: a committer's text is in
+//   the system when commit() returns; roomAfter() loads it too: the writer has done reading the
+//   bytes of the ring that the lock holder then fills again.
+//   releaseWriting() clears bWriting_, the next claim (commit(), holdForFork()) sets it: one
+//   writer's fields pass to the next.
+//   nextLockPhase() stores nLockPhase_, the gathering writer loads it: a writer that sees the
+//   lock holder leave finds its seal.
+//   rotate() clears nRotateAt_, planRotation() loads it: a point is marked only once the last
+//   one is passed (else the lock holder first commits the text sealed so far, whose write
+//   passes it).
+//   nWritten_, bWriting_ and nWaiters_ are sequentially consistent among themselves, so that a
+//   waiter that has counted itself either finds the write over or is woken (awaitWrite(),
+//   releaseWriting()).
+// - Writers never take the stream's lock, only mutex_, to block and to wake: a thread may wait
+//   in commit() while it holds the stream's lock (overflow(), a nested locker) and the write it
+//   waits for still comes. The writer's wait for the lock holder's text (gather) is bounded.
+// - Fork: the forking thread holds the stream's lock; holdForFork() then claims bWriting_ and
+//   takes mutex_, so that no write and no wait is half done at the fork. The child drops the
+//   text sealed and not yet written (its nWritten_ becomes nSealed_): the parent writes it.
 #pragma once
 
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/memory/VORAllocator.h>
 
+#include "core/Assert.h"
 #include "core/logging/CacheLines.h"
 #include "core/platform/Platform.h"
 
@@ -73,9 +109,14 @@ public:
         prefetchLines(static_cast<std::streambuf*>(this), sizeof(std::streambuf));
         prefetchLines(pptr(), 2 * kCacheLine);
         nextLockPhase();
+        // Odd while the lock is held: nested lockers call neither hook.
+        VOR_ASSERT(nLockPhase_.load(std::memory_order_relaxed) % 2 != 0);
         nLockerStart_ = nSealed_.load(std::memory_order_relaxed); // all earlier text is sealed
     }
-    void lockLeaving() noexcept { nextLockPhase(); }
+    void lockLeaving() noexcept {
+        VOR_ASSERT(nLockPhase_.load(std::memory_order_relaxed) % 2 != 0);
+        nextLockPhase();
+    }
     /// Whether the file could not be opened or a write failed: the sink then drops all text.
     bool failed() const noexcept { return bFailed_.load(std::memory_order_acquire); }
     ///@}

@@ -12,6 +12,7 @@
 #include "core/logging/SpinWait.h"
 #include "core/platform/Platform.h"
 
+#include <cstddef>
 #include <iostream> // the "cout" and "cerr" sinks: the only library source that includes it
 #include <optional>
 
@@ -36,12 +37,33 @@ LogSink& standardError() {
 
 } // namespace
 
-/// Everything a log stream owns. Members are destroyed in reverse order: the filter, the sink
-/// (a file sink writes out what it still holds and closes), the name, the lock.
+/// Everything a log stream owns. Members are destroyed in reverse order: the fork handlers'
+/// hold, the filter, the sink (a file sink writes out what it still holds and closes), the
+/// name, the lock.
+///
+/// Invariants:
+/// - lock_ guards the filter with its inserter, nDepth_ and the sink's text (the put area of a
+///   file sink, the buffer of a host sink's stream).
+/// - Writers never take the stream's lock: the write of a file sink needs only the sink's own
+///   claim (FileSink.h). So a thread may wait in commit() while it holds the lock, and the
+///   write it waits for comes all the same: unlock() under an outer locker of the same thread,
+///   and the file sink's overflow(), which commits while the holder is formatting when the
+///   ring is nearly full. Both commit without gathering: the holder they would wait for is
+///   themselves.
+/// - A file sink's lock phase is odd while a locker holds the lock: only the outermost locker
+///   (nDepth_ going from 0 to 1) calls lockTaken(), and only the outermost unlock() calls
+///   lockLeaving(), after its last seal(). The sink checks both. The relock that marks a
+///   failed sink's stream bad puts no text and is no locker: the phase stays even.
+/// - Fork: the handlers (forkHold_) take lock_ before the fork, then the file sink's right to
+///   write, the sink's writers holding no stream's lock. The child takes lock_ again as often
+///   as the forking thread held it, which nDepth_ tells: the handlers read it holding lock_.
+/// - Members are built in the order they are declared, whatever the order of the initializers:
+///   filter_'s initializer reads sName_ and builds debugger_, file_ or host_, and forkHold_
+///   refers to lock_, nDepth_ and file_. Moving one of them below compiles without a warning,
+///   so the constructor checks the order.
 class LogStream::State {
 public:
-    State(const String& sinkName, const FileOptions& options)
-        : sName_(sinkName), filter_(openSink(options)) {}
+    State(const String& sinkName, const FileOptions& options);
     explicit State(LogSink& sink) : host_(std::in_place, sink), filter_(host_->text()) {}
 
     FilteringOStream<LoggingInserter>& filter() { return filter_; }
@@ -106,6 +128,22 @@ private:
     FilteringOStream<LoggingInserter> filter_;
     ForkHold forkHold_{lock_, nDepth_, file_}; ///< last: in the fork handlers' list once built
 };
+
+LogStream::State::State(const String& sinkName, const FileOptions& options)
+    : sName_(sinkName), filter_(openSink(options)) {
+    // State is not standard-layout, where offsetof is conditionally supported: GCC and Clang
+    // give the offsets of its members all the same.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t filter = offsetof(State, filter_);
+    constexpr std::size_t hold = offsetof(State, forkHold_);
+    static_assert(offsetof(State, sName_) < filter && offsetof(State, debugger_) < filter &&
+                      offsetof(State, file_) < filter && offsetof(State, host_) < filter &&
+                      offsetof(State, lock_) < hold && offsetof(State, nDepth_) < hold &&
+                      offsetof(State, file_) < hold,
+                  "members are built before the initializers that read them");
+#pragma GCC diagnostic pop
+}
 
 LogStream::LogStream(const String& sinkName) : LogStream(sinkName, FileOptions()) {}
 
