@@ -239,6 +239,7 @@ void LogManager::configureChannel(const LogIndex& index, const ChannelSettings& 
 
 void LogManager::setLevel(const LogIndex& index, int level) {
     std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    // A level publishes nothing; the queries load it relaxed (findLogStream()).
     configuredEntry(index).nLevel.store(level, std::memory_order_relaxed);
 }
 
@@ -255,6 +256,12 @@ void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
     LogStream* stream = pInternals_->openStream(settings);
     if (stream)
         stream->setPrefixItems(settings.prefixItems);
+    // bConfigured last: a reader that acquires it set (configuredChannel()) finds the level
+    // and the stream stored before it. Settings in code change an entry already published, so
+    // the stream is released on its own too, paired with the acquire loads of findLogStream():
+    // a reader that finds the new stream finds it built and its prefix items set. The level
+    // publishes nothing: a reader may take the new level with the old stream, or the other way
+    // round, for one statement.
     channel.nLevel.store(settings.level, std::memory_order_relaxed);
     channel.pStream.store(stream, std::memory_order_release);
     channel.bConfigured.store(true, std::memory_order_release);
@@ -280,6 +287,10 @@ LogManager::Channel& LogManager::entry(const LogIndex& index) {
             }
         }
         internals.tables.push_back({table, grown});
+        // The table before its count, both released: a reader that acquires the count
+        // (configuredChannel() in LogManager.h) then loads this table or a later one, never
+        // one shorter than the count. In the other order it could index the old table with the
+        // new count. The table's store publishes the entries copied into it.
         pChannels_.store(table, std::memory_order_release);
         nChannels_.store(grown, std::memory_order_release);
     }
