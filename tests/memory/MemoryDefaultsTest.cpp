@@ -244,7 +244,7 @@ TEST(DeleterTest, VORDeleterDestroysAndReleasesThroughTheSharedPointer) {
     EXPECT_EQ(destroyed, 1);
 }
 
-#ifndef NDEBUG
+#ifdef VOR_ASSERTIONS
 // Blocks one byte past the start of what malloc gives: aligned to less than anything.
 void* misalignedAllocate(std::size_t size, VOR::MemoryType, const char*, int) {
     return static_cast<char*>(std::malloc(size + 1)) + 1;
@@ -255,9 +255,9 @@ void misalignedRelease(void* p, VOR::MemoryType, const char*, int) {
 #endif
 
 // The hooks are filled once per process: each death test's own process installs them.
-TEST(HookAlignmentDeathTest, DebugBuildsStopAtAMisalignedBlock) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the check is made in Debug builds";
+TEST(HookAlignmentDeathTest, CheckedBuildsStopAtAMisalignedBlock) {
+#ifndef VOR_ASSERTIONS
+    GTEST_SKIP() << "the check is made in builds with assertions";
 #else
     const char* const message = "allocation hook returned .*not aligned to";
     EXPECT_DEATH(

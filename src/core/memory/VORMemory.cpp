@@ -46,7 +46,7 @@ namespace detail {
 void* allocateGeneral(std::size_t size, MemoryType type, const char* file, int line) {
     if (VOR_private::allocationFunction != nullptr) {
         void* const p = VOR_private::allocationFunction(size, type, file, line);
-#ifndef NDEBUG
+#ifdef VOR_ASSERTIONS
         // An object built at a misaligned address is undefined behaviour: say so at once.
         VOR_private::checkHookAlignment(p);
 #endif

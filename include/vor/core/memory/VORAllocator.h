@@ -59,9 +59,9 @@ public:
     ///@{
 
     /// Room for `n` elements; the hint is ignored. Throws std::bad_alloc when the hook yields no
-    /// memory, and std::bad_array_new_length when `n` exceeds max_size(). In Debug builds a
-    /// block of the hook that is not aligned to VOR_private::kHookAlignment ends the program
-    /// with a message.
+    /// memory, and std::bad_array_new_length when `n` exceeds max_size(). A block of the hook
+    /// that is not aligned to VOR_private::kHookAlignment ends the program with a message in a
+    /// host's build without NDEBUG, and in the library's Debug and sanitizer builds.
     T* allocate(size_type n, const void* hint = nullptr) {
         (void)hint;
         if (n > max_size()) {
@@ -75,7 +75,7 @@ public:
         if (p == nullptr && n != 0) {
             throw std::bad_alloc();
         }
-#ifndef NDEBUG
+#if !defined(NDEBUG) || defined(VOR_ASSERTIONS)
         VOR_private::checkHookAlignment(p);
 #endif
         return static_cast<T*>(p);

@@ -39,7 +39,8 @@ inline bool isHookAligned(const void* p) noexcept {
     return reinterpret_cast<std::uintptr_t>(p) % kHookAlignment == 0;
 }
 /// Ends the program with a message on standard error when `p` lacks that alignment. Debug
-/// builds call it on every block the allocation hook returns.
+/// builds and the library's sanitizer builds call it on every block the allocation hook
+/// returns.
 VOR_CORE_API void checkHookAlignment(const void* p) noexcept;
 ///@}
 
