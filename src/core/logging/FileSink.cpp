@@ -1,6 +1,6 @@
 #include "core/logging/FileSink.h"
 
-#include "core/logging/SpinWait.h"
+#include "core/platform/SpinWait.h"
 
 #include <algorithm>
 
@@ -62,8 +62,8 @@ void FileSink::writeBatch(bool gather) noexcept {
         // that holds the stream's lock, if it hands it over soon.
         const unsigned phase = nLockPhase_.load(std::memory_order_acquire);
         if (phase % 2 != 0)
-            spinUntil([&] { return nLockPhase_.load(std::memory_order_acquire) != phase; },
-                      kGatherLimit);
+            platform::spinUntil(
+                [&] { return nLockPhase_.load(std::memory_order_acquire) != phase; }, kGatherLimit);
     }
     const std::uint64_t end = nSealed_.load(std::memory_order_acquire);
     // One write per contiguous run: the text wraps around the end of the ring at most once.
@@ -75,7 +75,7 @@ void FileSink::writeBatch(bool gather) noexcept {
         if (!failed()) {
             // The text is in the caches of the cores that formatted it: fetching its lines at
             // once spares the kernel's copy a miss per line.
-            prefetchLines(ring_.data() + offset, run);
+            platform::prefetchLines(ring_.data() + offset, run);
             if (!platform::writeAll(file_, ring_.data() + offset, run))
                 bFailed_.store(true, std::memory_order_release);
         }
@@ -95,7 +95,7 @@ void FileSink::writeBatch(bool gather) noexcept {
 // Being woken costs more than a write takes, so spin first.
 void FileSink::awaitWrite(std::uint64_t ticket) noexcept {
     const auto over = [&] { return nWritten_.load() >= ticket || !bWriting_.load(); };
-    if (spinUntil(over))
+    if (platform::spinUntil(over))
         return;
     Lock lock(mutex_);
     nWaiters_.fetch_add(1);

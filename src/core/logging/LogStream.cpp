@@ -7,8 +7,8 @@
 
 #include "core/logging/FileSink.h"
 #include "core/logging/FilteringStream.h"
-#include "core/logging/SpinWait.h"
 #include "core/platform/Platform.h"
+#include "core/platform/SpinWait.h"
 
 #include <iostream> // the "cout" sink: the only library source that includes it
 #include <optional>
@@ -27,7 +27,7 @@ public:
     // Held for about a microsecond per line: a thread that has to wait spins first. What the
     // last holder changed is asked for at once, before the writer's text needs it.
     void lock() {
-        lockSpinning(lock_);
+        platform::lockSpinning(lock_);
         if (nDepth_++ == 0 && file_) {
             filter_.prefetchForWriting();
             file_->lockTaken();

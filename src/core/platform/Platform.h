@@ -70,12 +70,25 @@ std::uint32_t currentThreadId() noexcept;
 /// does nothing.
 void callInChildAfterFork(void (*handler)()) noexcept;
 
+/// Makes the processor see machine code just written to [p, p + size) before it runs it:
+/// aarch64 fetches instructions through a cache of its own; x86-64 needs nothing.
+void flushInstructionCache(void* p, std::size_t size) noexcept;
+
+// The processor: x86/Processor.cpp on x86-64 (CPUID, XGETBV), portable/Processor.cpp elsewhere.
+
+#if defined(__x86_64__) || defined(_M_X64)
 /// Runs the processor identification instruction for `leaf`: regs = eax, ebx, ecx, edx.
 void cpuid(unsigned leaf, unsigned regs[4]) noexcept;
+#endif
+
+/// Whether the processor runs the library's SSE forms: on x86-64 the SSE2 flag of CPUID leaf 1
+/// (EDX bit 26), asked on every call; elsewhere always, since those forms are built from the
+/// processor's own instructions there.
+bool supportsSse2() noexcept;
 
 /// Instruction-set extensions beyond the x86-64 baseline (SSE2) that this process can use:
 /// the processor offers them and, for the 256-bit ones, the operating system saves the YMM
-/// registers with a thread's state.
+/// registers with a thread's state. None on other processors.
 struct ProcessorFeatures {
     bool avx2;
     bool f16c;

@@ -75,6 +75,11 @@ void releaseExecutable(void* p) noexcept {
     munmap(base, *static_cast<std::size_t*>(base));
 }
 
+void flushInstructionCache(void* p, std::size_t size) noexcept {
+    char* begin = static_cast<char*>(p);
+    __builtin___clear_cache(begin, begin + size);
+}
+
 long long performanceCounter() noexcept {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -1,6 +1,6 @@
 // Win32 implementation of the platform layer: critical sections, VirtualAlloc,
 // QueryPerformanceCounter, the debugger API, the CRT's low-level file functions, its 64-bit time
-// functions and GetCurrentThreadId.
+// functions, GetCurrentThreadId and FlushInstructionCache.
 #include "core/platform/Platform.h"
 
 #include <windows.h>
@@ -51,6 +51,10 @@ void releaseExecutable(void* p) noexcept {
     if (p != nullptr) {
         VirtualFree(p, 0, MEM_RELEASE);
     }
+}
+
+void flushInstructionCache(void* p, std::size_t size) noexcept {
+    FlushInstructionCache(GetCurrentProcess(), p, size);
 }
 
 long long performanceCounter() noexcept {
