@@ -70,6 +70,11 @@ std::uint32_t currentThreadId() noexcept;
 /// does nothing.
 void callInChildAfterFork(void (*handler)()) noexcept;
 
+/// How many processors the calling thread may run on (Linux: its CPU affinity, normally that of
+/// the whole process); 0 where the layer does not ask (Windows, whose environment carries the
+/// count in NUMBER_OF_PROCESSORS).
+int availableProcessors() noexcept;
+
 /// Makes the processor see machine code just written to [p, p + size) before it runs it:
 /// aarch64 fetches instructions through a cache of its own; x86-64 needs nothing.
 void flushInstructionCache(void* p, std::size_t size) noexcept;

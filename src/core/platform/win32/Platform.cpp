@@ -57,6 +57,10 @@ void flushInstructionCache(void* p, std::size_t size) noexcept {
     FlushInstructionCache(GetCurrentProcess(), p, size);
 }
 
+int availableProcessors() noexcept {
+    return 0; // Windows sets NUMBER_OF_PROCESSORS for every process
+}
+
 long long performanceCounter() noexcept {
     LARGE_INTEGER value;
     QueryPerformanceCounter(&value);
