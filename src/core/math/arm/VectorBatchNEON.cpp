@@ -13,6 +13,8 @@ namespace VOR {
 
 namespace {
 
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
 /// The squared length (x² + z²) + (y² + w²) in every lane.
 inline float32x4_t squaredLength(float32x4_t v) {
     const float32x4_t squares = vmulq_f32(v, v);
@@ -51,8 +53,11 @@ void NormalizeFastSSE(float4* first, const float4* last) {
         const float32x4_t estimate = vrsqrteq_f32(s);
         const float32x4_t refined =
             vmulq_f32(estimate, vrsqrtsq_f32(vmulq_f32(s, estimate), estimate));
-        // An infinite s has the estimate 0, which the step turns into NaN (infinity times 0).
-        const float32x4_t factor = vbslq_f32(vceqzq_f32(estimate), estimate, refined);
+        // The step turns the estimates 0 (of an infinite s) and infinity (of a zero s) into NaN
+        // (infinity times 0); they stay, as on x86.
+        const uint32x4_t extreme =
+            vorrq_u32(vceqzq_f32(estimate), vceqq_f32(estimate, vdupq_n_f32(kInfinity)));
+        const float32x4_t factor = vbslq_f32(extreme, estimate, refined);
         store(first, vmulq_f32(factor, v));
     }
 }
@@ -66,7 +71,7 @@ void HomogenizeSSE(float4* first, const float4* last) {
         if (w > detail::kBatchThreshold) {
             store(first, vmulq_f32(v, vdivq_f32(one, vdupq_n_f32(w))));
             // An infinite w times its reciprocal 0 is NaN: w becomes 1 there, as dividing gives.
-            if (w == std::numeric_limits<float>::infinity()) {
+            if (w == kInfinity) {
                 (*first)[3] = 1.0f;
             }
         }
