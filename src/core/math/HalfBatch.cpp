@@ -13,7 +13,7 @@ namespace {
 
 struct Form {
     const char* name;
-    std::size_t block; ///< the kernels convert multiples of this many values
+    std::size_t block;             ///< the kernels convert multiples of this many values
     detail::ToFloatKernel toFloat; ///< null: the form is not built for this processor
     detail::ToHalfKernel toHalf;
 };
@@ -52,9 +52,15 @@ constexpr Form kForms[] = {
 };
 constexpr int kFormCount = sizeof kForms / sizeof kForms[0];
 
-/// The forms from the fastest to the slowest.
-constexpr HalfBatchForm kPreference[] = {HalfBatchForm::AVX2_F16C, HalfBatchForm::SSE2,
-                                         HalfBatchForm::NEON, HalfBatchForm::PORTABLE};
+/// The form a build can always run: its processor's baseline, else the portable one. Only AVX2
+/// needs asking the processor.
+#if defined(VOR_FORMS_X86)
+constexpr HalfBatchForm kBaseline = HalfBatchForm::SSE2;
+#elif defined(VOR_FORMS_ARM)
+constexpr HalfBatchForm kBaseline = HalfBatchForm::NEON;
+#else
+constexpr HalfBatchForm kBaseline = HalfBatchForm::PORTABLE;
+#endif
 
 constexpr int kUnchosen = -1;
 /// The index of the form in use. Constant-initialized, so no code runs at load time; the
@@ -62,13 +68,9 @@ constexpr int kUnchosen = -1;
 std::atomic<int> formInUse{kUnchosen};
 
 int chooseForm() {
-    int best = static_cast<int>(HalfBatchForm::PORTABLE);
-    for (HalfBatchForm form : kPreference) {
-        if (VOR_private::supportsHalfBatchForm(form)) {
-            best = static_cast<int>(form);
-            break;
-        }
-    }
+    const int best = static_cast<int>(VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C)
+                                          ? HalfBatchForm::AVX2_F16C
+                                          : kBaseline);
     // A form another thread has chosen or forced meanwhile stays.
     int current = kUnchosen;
     return formInUse.compare_exchange_strong(current, best, std::memory_order_relaxed) ? best
