@@ -22,11 +22,6 @@ if(VOR_SANITIZERS)
                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(vor_build_flags INTERFACE -fsanitize=${VOR_SANITIZERS})
 endif()
-# GCC warns that ThreadSanitizer does not model standalone fences. The library's fences order
-# only atomic fields (the date-time cache), so no race on plain memory can hide behind them.
-if(VOR_SANITIZERS STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(vor_build_flags INTERFACE -Wno-tsan)
-endif()
 
 if(VOR_BUILD_FUZZERS)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

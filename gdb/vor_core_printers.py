@@ -6,6 +6,11 @@
 #
 # The printers read the types' fields (their names are part of this file's contract with the
 # headers) and never call into the program, so they work on core files too.
+#
+# A program's debug information need not describe every type it uses: compilers describe a class
+# with virtual functions (BoundingRect, BoundingRegion) only where those are defined, in the
+# library. Against a library without debug information (a release build) gdb knows such a type
+# by name only, and every printer then gives a note that says so instead of a Python error.
 
 import math
 import struct
@@ -192,8 +197,35 @@ class ThreadIDPrinter:
         return str(int(self.val["nId_"]))
 
 
+class _NameOnlyPrinter:
+    """A value whose type gdb knows by name only."""
+
+    def __init__(self, val):
+        self.name = val.type.strip_typedefs().name
+
+    def to_string(self):
+        return "<%s: needs the debug information of libvor_core>" % self.name
+
+
+def _where_known(printer):
+    """printer, or _NameOnlyPrinter for a value whose fields gdb does not know."""
+
+    def make(val):
+        kind = val.type.strip_typedefs()
+        return _NameOnlyPrinter(val) if not kind.fields() else printer(val)
+
+    return make
+
+
+class _Printers(gdb.printing.RegexpCollectionPrettyPrinter):
+    """The printers by type name, each guarded against types known by name only."""
+
+    def add_printer(self, name, regexp, printer):
+        super().add_printer(name, regexp, _where_known(printer))
+
+
 def build_printer():
-    printer = gdb.printing.RegexpCollectionPrettyPrinter("vor_core")
+    printer = _Printers("vor_core")
     printer.add_printer("half", r"^VOR::half$", HalfPrinter)
     printer.add_printer("SmallVector", r"^VOR::SmallVector<.*>$", VectorPrinter)
     printer.add_printer("SquareMatrix", r"^VOR::SquareMatrix<.*>$", MatrixPrinter)

@@ -3,6 +3,7 @@
 
 #include "CaseName.h"
 #include "Environment.h"
+#include "Throws.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,14 @@ const CoresCase coreCases[] = {
 INSTANTIATE_TEST_SUITE_P(Values, NumberOfCoresTest, ::testing::ValuesIn(coreCases),
                          vor::test::caseName);
 
+const char* const kUtilitiesFile = "core/SystemUtilities.cpp";
+
 struct BoundaryCase {
     const char* name;
     int value;
     int boundary;
-    std::optional<int> expected; // empty: ParameterException
+    int expected;
+    const char* refusal = nullptr; // when set, the message of the ParameterException expected
 };
 
 void PrintTo(const BoundaryCase& c, std::ostream* os) {
@@ -105,10 +109,11 @@ class IntegerBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
 
 TEST_P(IntegerBoundaryTest, RoundsUp) {
     const BoundaryCase& c = GetParam();
-    if (c.expected) {
-        EXPECT_EQ(VOR::incrementToBoundary(c.value, c.boundary), *c.expected);
+    if (c.refusal) {
+        EXPECT_TRUE(vor::test::throws<VOR::ParameterException>(
+            [&] { VOR::incrementToBoundary(c.value, c.boundary); }, kUtilitiesFile, c.refusal));
     } else {
-        EXPECT_THROW(VOR::incrementToBoundary(c.value, c.boundary), VOR::ParameterException);
+        EXPECT_EQ(VOR::incrementToBoundary(c.value, c.boundary), c.expected);
     }
 }
 
@@ -119,10 +124,10 @@ const BoundaryCase integerBoundaryCases[] = {
     {"BoundaryOne", 1, 1, 1},
     {"NegativeValue", -3, 4, 4}, // the remainder takes the sign of the value
     {"LargestMultiple", INT_MAX - 3, 4, INT_MAX - 3},
-    {"NoIntIsTheAnswer", INT_MAX, 4, std::nullopt},
+    {"NoIntIsTheAnswer", INT_MAX, 4, 0, "rounded >= INT_MIN && rounded <= INT_MAX"},
     {"NegativeBoundary", 7, -1, 7},
     {"SmallestIntByMinusOne", INT_MIN, -1, INT_MIN}, // INT_MIN % -1 would trap
-    {"ZeroBoundary", 5, 0, std::nullopt},
+    {"ZeroBoundary", 5, 0, 0, "boundary != 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntegerBoundaryTest, ::testing::ValuesIn(integerBoundaryCases),
@@ -134,9 +139,13 @@ TEST(BoundaryTest, PointerFormRoundsUpInUnsigned64Bits) {
     EXPECT_EQ(VOR::incrementToBoundaryPtr(0, 16), 0u);
     EXPECT_EQ(VOR::incrementToBoundaryPtr(0x100000001ull, 4096), 0x100001000ull);
     EXPECT_EQ(VOR::incrementToBoundaryPtr(SIZE_MAX - 63, 64), SIZE_MAX - 63);
-    EXPECT_THROW(VOR::incrementToBoundaryPtr(SIZE_MAX - 62, 64), VOR::ParameterException);
-    EXPECT_THROW(VOR::incrementToBoundaryPtr(1, 0), VOR::ParameterException);
-    EXPECT_THROW(VOR::incrementToBoundaryPtr(1, -64), VOR::ParameterException);
+    const auto refuses = [](std::size_t value, int boundary, const char* message) {
+        return vor::test::throws<VOR::ParameterException>(
+            [&] { VOR::incrementToBoundaryPtr(value, boundary); }, kUtilitiesFile, message);
+    };
+    EXPECT_TRUE(refuses(SIZE_MAX - 62, 64, "value <= SIZE_MAX - increment"));
+    EXPECT_TRUE(refuses(1, 0, "boundary > 0"));
+    EXPECT_TRUE(refuses(1, -64, "boundary > 0"));
 }
 
 TEST(PowerOfTwoTest, TestsAndRoundsUp) {

@@ -12,8 +12,8 @@ struct ColorSpaceInfo {
 };
 
 // Indexed by the enumerator's value; NONE has no channel count.
-constexpr ColorSpaceInfo colorSpaces[] = {{4, "RGBA"},       {4, "CMYK"}, {3, "RGB"}, {3, "LAB"},
-                                          {2, "GRAY_ALPHA"}, {1, "GRAY"}, {0, "NONE"}};
+constexpr ColorSpaceInfo kColorSpaces[] = {{4, "RGBA"},       {4, "CMYK"}, {3, "RGB"}, {3, "LAB"},
+                                           {2, "GRAY_ALPHA"}, {1, "GRAY"}, {0, "NONE"}};
 
 bool isEnumerator(ColorSpace space) {
     return space >= RGBA && space <= NONE;
@@ -25,12 +25,12 @@ int getNumChannels(ColorSpace space) {
     if (!isEnumerator(space) || space == NONE) {
         throw "Invalid ColorSpace";
     }
-    return colorSpaces[space].nChannels;
+    return kColorSpaces[space].nChannels;
 }
 
 std::ostream& operator<<(std::ostream& os, ColorSpace space) {
     if (isEnumerator(space)) {
-        os << colorSpaces[space].pName;
+        os << kColorSpaces[space].pName;
     }
     return os;
 }

@@ -13,9 +13,9 @@ namespace VOR {
 namespace {
 
 // Read by the audit function; a constant, so it is never null.
-const char* const pAuditMarker_ = "vor_core audit marker";
+const char* const kAuditMarker = "vor_core audit marker";
 
-KELGetAddressProc pKELGetAddressProc_ = nullptr;
+KELGetAddressProc kelGetAddressProc = nullptr;
 
 } // namespace
 
@@ -68,15 +68,15 @@ unsigned int nextPowerOfTwo(unsigned int value) {
 }
 
 void SetKELGetAddressProc(KELGetAddressProc proc) {
-    pKELGetAddressProc_ = proc;
+    kelGetAddressProc = proc;
 }
 
 KELGetAddressProc GetKELGetAddressProc() {
-    return pKELGetAddressProc_;
+    return kelGetAddressProc;
 }
 
 void VOR_Audit_NOP_DO_NOT_CALL() {
-    if (pAuditMarker_ == nullptr) {
+    if (kAuditMarker == nullptr) {
         std::exit(-1);
     }
 }

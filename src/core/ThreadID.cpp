@@ -9,6 +9,11 @@ namespace VOR {
 
 namespace {
 // No thread of a process has the id 0, so 0 marks a record not filled yet.
+// The library is built with -ftls-model=initial-exec, which reads this with one instruction but
+// takes the storage from the small static TLS reserve the loader keeps for libraries: a library
+// loaded with dlopen fails to load once its thread-local data does not fit there. So the
+// library's thread-local data stays a few bytes.
+static_assert(sizeof(CurrentThread) <= 16, "thread-local data must stay a few bytes");
 thread_local CurrentThread tCurrentThread = {0, 0, {}};
 
 // The thread that forks goes on in the child under an id of its own, so its record must be

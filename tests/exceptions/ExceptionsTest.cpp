@@ -238,7 +238,8 @@ TEST(ChecksTest, ThrowWithTheCheckPositionAndConditionText) {
         EXPECT_STREQ(e.message(), "width >= 0.0");
     }
     const bool bInitialized_ = true;
-    EXPECT_THROW(VOR_CHECK_INTERNAL(!bInitialized_), VOR::InternalException);
+    EXPECT_TRUE(vor::test::throws<VOR::InternalException>(
+        [&] { VOR_CHECK_INTERNAL(!bInitialized_); }, __FILE__, "!bInitialized_"));
     EXPECT_NO_THROW(VOR_CHECK_INTERNAL(bInitialized_));
     EXPECT_NO_THROW(VOR_CHECK_PARAMETER(width < 0.0));
 }

@@ -1,6 +1,7 @@
 // A process killed at a random moment keeps every line whose locker release had returned.
 #include "KilledChild.h"
 #include "LoggingTestSupport.h"
+#include "Threads.h"
 
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>
@@ -11,8 +12,6 @@
 #include <random>
 #include <regex>
 #include <string>
-#include <thread>
-#include <vector>
 
 using VOR::Logging::LoggingInserter;
 using VOR::Logging::LogStream;
@@ -43,22 +42,17 @@ void writeUntilKilled(void* shared) {
     Round& round = *static_cast<Round*>(shared);
     LogStream stream(VOR::String(round.path));
     stream.setPrefixItems(LoggingInserter::PREFIX_THREADID | LoggingInserter::PREFIX_DATETIME);
-    std::vector<std::thread> writers;
-    for (int writer = 0; writer < kWriters; ++writer) {
-        writers.emplace_back([&stream, &round, writer] {
-            for (std::uint64_t line = 0;; ++line) {
-                {
-                    LogStreamLocker locker(&stream);
-                    stream.ostr() << lineText(writer, line) << '\n';
-                }
-                round.released[writer].store(line + 1, std::memory_order_release);
-                if (line == 0)
-                    vor::test::startKillClock();
+    vor::test::onThreads(kWriters, [&stream, &round](int writer) {
+        for (std::uint64_t line = 0;; ++line) {
+            {
+                LogStreamLocker locker(&stream);
+                stream.ostr() << lineText(writer, line) << '\n';
             }
-        });
-    }
-    for (std::thread& writer : writers)
-        writer.join();
+            round.released[writer].store(line + 1, std::memory_order_release);
+            if (line == 0)
+                vor::test::startKillClock();
+        }
+    });
 }
 
 [[maybe_unused]] const bool kChildRegistered =

@@ -2,6 +2,7 @@
 // whole and in lock order, also when one locker writes more than the sink buffers; and a sink
 // whose writes fail drops its text without keeping anyone waiting.
 #include "LoggingTestSupport.h"
+#include "Threads.h"
 
 #include <vor/core/logging/LogStream.h>
 
@@ -11,11 +12,10 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
-#include <vector>
 
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
+using vor::test::onThreads;
 
 namespace {
 
@@ -31,16 +31,6 @@ using FileSinkTest = vor::test::LoggingTest;
 void writeLine(LogStream& stream, const std::string& text) {
     LogStreamLocker locker(&stream);
     stream.ostr() << text << '\n';
-}
-
-/// Runs `work(thread)` on `count` threads at once.
-template <class Work>
-void onThreads(int count, Work work) {
-    std::vector<std::thread> threads;
-    for (int thread = 0; thread < count; ++thread)
-        threads.emplace_back(work, thread);
-    for (std::thread& thread : threads)
-        thread.join();
 }
 
 /// Checks that `text` holds exactly `lines` lines "thread T line L" of each of `threads`

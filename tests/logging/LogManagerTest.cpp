@@ -1,6 +1,7 @@
 #include "CaseName.h"
 #include "Environment.h"
 #include "LoggingTestSupport.h"
+#include "Threads.h"
 #include "Throws.h"
 
 #include <vor/core/ThreadID.h>
@@ -14,7 +15,6 @@
 #include <list>
 #include <optional>
 #include <regex>
-#include <thread>
 #include <vector>
 
 using VOR::Logging::LogManager;
@@ -239,19 +239,15 @@ TEST_F(LogManagerTest, ConfiguredChannelsAnswerWhileOtherThreadsGrowTheTable) {
     const LogManager::LogIndex off = channel(1, "_OFF");
     constexpr std::uint32_t kThreads = 4, kIdsPerThread = 500;
     std::vector<int> failures(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (std::uint32_t t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            for (std::uint32_t k = 1; k <= kIdsPerThread; ++k) {
-                const LogManager::LogIndex fresh{k * kThreads + t, off.name};
-                failures[t] += manager().isEnabled(fresh) ? 1 : 0;
-                failures[t] += manager().isEnabled(configured) ? 0 : 1;
-                failures[t] += &manager().getLogStream(configured) == stream ? 0 : 1;
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    vor::test::onThreads(kThreads, [&](int thread) {
+        const std::uint32_t t = std::uint32_t(thread);
+        for (std::uint32_t k = 1; k <= kIdsPerThread; ++k) {
+            const LogManager::LogIndex fresh{k * kThreads + t, off.name};
+            failures[t] += manager().isEnabled(fresh) ? 1 : 0;
+            failures[t] += manager().isEnabled(configured) ? 0 : 1;
+            failures[t] += &manager().getLogStream(configured) == stream ? 0 : 1;
+        }
+    });
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
     EXPECT_TRUE(manager().isEnabled(configured));
 }

@@ -5,6 +5,7 @@
 
 #include "CountingHooks.h"
 #include "Environment.h"
+#include "Throws.h"
 
 #include <vor/core/CoreLibrary.h>
 #include <vor/core/exceptions/InternalException.h>
@@ -148,7 +149,8 @@ TEST_F(LoggingMemoryTest, FailedStartLeavesTheLibraryStoppedAtEveryAllocation) {
         [this] {
             EXPECT_FALSE(Library::isInitialized());
             EXPECT_EQ(TraceManager::pTraceManager_, nullptr);
-            EXPECT_THROW(LogManager::instance(), VOR::InternalException);
+            EXPECT_TRUE(vor::test::throws<VOR::InternalException>(
+                [] { LogManager::instance(); }, "core/logging/LogManager.cpp", "pLogManager_"));
             EXPECT_EQ(memoryCounts().outstanding(), outstanding_);
         });
     EXPECT_GT(failures, 1); // both managers allocate

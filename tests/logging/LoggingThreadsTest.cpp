@@ -1,4 +1,5 @@
 #include "LoggingTestSupport.h"
+#include "Threads.h"
 
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
@@ -8,7 +9,6 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 
 using VOR::Logging::FunctionLogger;
 using VOR::Logging::LogManager;
@@ -102,19 +102,12 @@ TEST_F(LoggingThreadsTest, ThreadsSharingOneFileKeepLinesWholeAndNestingTheirOwn
         setVariable(name + "_PREFIX", "threadid;datetime");
     }
     LogManager::initialize();
-    {
-        std::vector<std::thread> workers;
-        for (int worker = 0; worker < kThreads; ++worker) {
-            workers.emplace_back([&, worker] {
-                const LogManager::LogIndex index{std::uint32_t(worker % 2),
-                                                 (worker % 2 ? second : first).c_str()};
-                for (int round = 0; round < kRounds; ++round)
-                    workerRound(index, worker, round);
-            });
-        }
-        for (std::thread& t : workers)
-            t.join();
-    }
+    vor::test::onThreads(kThreads, [&](int worker) {
+        const LogManager::LogIndex index{std::uint32_t(worker % 2),
+                                         (worker % 2 ? second : first).c_str()};
+        for (int round = 0; round < kRounds; ++round)
+            workerRound(index, worker, round);
+    });
     LogManager::terminate();
 
     const std::string log = vor::test::readLog("threads.log");
@@ -135,8 +128,9 @@ TEST_F(LoggingThreadsTest, ThreadsSharingOneFileKeepLinesWholeAndNestingTheirOwn
 }
 
 TEST_F(LoggingThreadsTest, ThreadsConfiguringManyChannelsAtOnceGetOneAnswer) {
-    // Enough ids to span several storage segments; every third channel writes to one file at a
-    // level equal to its id, the others are off. Each thread meets the ids in its own order.
+    // Enough ids to make the channel table grow and be replaced several times while the threads
+    // read it; every third channel writes to one file at a level equal to its id, the others are
+    // off. Each thread meets the ids in its own order.
     constexpr std::uint32_t kChannels = 300;
     std::vector<std::string> names;
     for (std::uint32_t id = 0; id < kChannels; ++id) {
@@ -149,32 +143,24 @@ TEST_F(LoggingThreadsTest, ThreadsConfiguringManyChannelsAtOnceGetOneAnswer) {
     LogManager::initialize();
     std::atomic<LogStream*> shared{nullptr};
     std::atomic<int> wrongAnswers{0};
-    {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                LogManager& manager = LogManager::instance();
-                for (std::uint32_t k = 0; k < kChannels; ++k) {
-                    const std::uint32_t id = t % 2 ? kChannels - 1 - k : (k * 7 + t) % kChannels;
-                    const LogManager::LogIndex index{id, names[id].c_str()};
-                    const bool enabled = id % 3 == 0;
-                    const int level = static_cast<int>(id);
-                    if (manager.isEnabled(index) != enabled ||
-                        manager.isEnabled(level, index) != enabled ||
-                        manager.isEnabled(level + 1, index))
-                        ++wrongAnswers;
-                    if (!enabled)
-                        continue;
-                    LogStream* stream = &manager.getLogStream(index);
-                    LogStream* expected = nullptr;
-                    if (!shared.compare_exchange_strong(expected, stream) && expected != stream)
-                        ++wrongAnswers;
-                }
-            });
+    vor::test::onThreads(kThreads, [&](int t) {
+        LogManager& manager = LogManager::instance();
+        for (std::uint32_t k = 0; k < kChannels; ++k) {
+            const std::uint32_t id = t % 2 ? kChannels - 1 - k : (k * 7 + t) % kChannels;
+            const LogManager::LogIndex index{id, names[id].c_str()};
+            const bool enabled = id % 3 == 0;
+            const int level = static_cast<int>(id);
+            if (manager.isEnabled(index) != enabled || manager.isEnabled(level, index) != enabled ||
+                manager.isEnabled(level + 1, index))
+                ++wrongAnswers;
+            if (!enabled)
+                continue;
+            LogStream* stream = &manager.getLogStream(index);
+            LogStream* expected = nullptr;
+            if (!shared.compare_exchange_strong(expected, stream) && expected != stream)
+                ++wrongAnswers;
         }
-        for (std::thread& thread : threads)
-            thread.join();
-    }
+    });
     LogManager::terminate();
     EXPECT_EQ(wrongAnswers, 0);
     EXPECT_NE(shared.load(), nullptr);

@@ -3,6 +3,7 @@
 
 #include "CaseName.h"
 #include "FloatBits.h"
+#include "Threads.h"
 #include "Throws.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,9 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <random>
-#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -425,20 +424,14 @@ bool firstChoiceIsTheFastestSupportedForm() {
         }
     }
     std::atomic<int> right{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            const std::vector<float> row(40, 1.0f);
-            std::vector<half> halves(row.size());
-            convertToHalf(row.data(), halves.data(), row.size());
-            if (halfBatchForm() == fastest && halves.back().bits() == 0x3c00) {
-                ++right;
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    vor::test::onThreads(4, [&](int) {
+        const std::vector<float> row(40, 1.0f);
+        std::vector<half> halves(row.size());
+        convertToHalf(row.data(), halves.data(), row.size());
+        if (halfBatchForm() == fastest && halves.back().bits() == 0x3c00) {
+            ++right;
+        }
+    });
     return right == 4;
 }
 

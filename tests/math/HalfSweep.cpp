@@ -1,6 +1,8 @@
 // Every one of the 2^32 float bit patterns through convertToHalf, in every form this machine
 // supports, compared with the scalar conversion; split over all hardware threads.
 // Usage: vor_core_half_sweep [threads]   Exit status 0 when every pattern gives the scalar's bits.
+#include "Threads.h"
+
 #include <vor/core/math/HalfBatch.h>
 
 #include <algorithm>
@@ -58,13 +60,7 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         std::atomic<std::uint64_t> next{0};
         std::atomic<std::uint64_t> mismatches{0};
-        std::vector<std::thread> workers;
-        for (unsigned t = 0; t < threads; ++t) {
-            workers.emplace_back([&] { mismatches += sweep(next); });
-        }
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
+        vor::test::onThreads(int(threads), [&](int) { mismatches += sweep(next); });
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         std::printf("%s: %llu of 2^32 patterns differ from the scalar conversion (%u threads, "
                     "%.1f s)\n",

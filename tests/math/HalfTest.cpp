@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <iomanip>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -285,6 +286,61 @@ TEST(HalfTest, SpecialValuesAndNegation) {
     const half negativeZero = -half(0.0f);
     EXPECT_EQ(negativeZero.bits(), 0x8000);
     EXPECT_TRUE(negativeZero.isZero() && negativeZero.isNegative());
+}
+
+struct LimitCase {
+    const char* name;
+    half (*value)();
+    std::uint16_t bits;
+};
+
+class HalfLimitsTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(HalfLimitsTest, GivesTheHalfBitPattern) {
+    EXPECT_EQ(GetParam().value().bits(), GetParam().bits) << std::hex << GetParam().value().bits();
+}
+
+using Limits = std::numeric_limits<half>;
+const LimitCase kLimits[] = {
+    {"Min", Limits::min, 0x0400},
+    {"Max", Limits::max, 0x7bff},
+    {"Lowest", Limits::lowest, 0xfbff},
+    {"Epsilon", Limits::epsilon, 0x1400},
+    {"RoundError", Limits::round_error, 0x3800},
+    {"Infinity", Limits::infinity, 0x7c00},
+    {"QuietNaN", Limits::quiet_NaN, 0x7fff},
+    {"SignalingNaN", Limits::signaling_NaN, 0x7dff},
+    {"DenormMin", Limits::denorm_min, 0x0001},
+};
+INSTANTIATE_TEST_SUITE_P(HalfTest, HalfLimitsTest, ::testing::ValuesIn(kLimits),
+                         vor::test::caseName);
+
+TEST(HalfTest, LimitsAgreeWithEachOtherAndWithTheFormat) {
+    static_assert(Limits::is_specialized && Limits::is_signed && !Limits::is_integer &&
+                  Limits::has_infinity && Limits::has_quiet_NaN && Limits::has_signaling_NaN &&
+                  Limits::has_denorm == std::denorm_present && Limits::radix == 2);
+    static_assert(std::numeric_limits<const half>::digits == 11);
+    EXPECT_EQ(float(Limits::min()), std::ldexp(1.0f, Limits::min_exponent - 1));
+    EXPECT_EQ(float(Limits::denorm_min()), std::ldexp(1.0f, Limits::min_exponent - Limits::digits));
+    EXPECT_EQ(float(Limits::max()),
+              std::ldexp(2.0f - std::ldexp(1.0f, 1 - Limits::digits), Limits::max_exponent - 1));
+    EXPECT_EQ(fromBits(Limits::max().bits() + 1).bits(), Limits::infinity().bits());
+    EXPECT_EQ(float(Limits::lowest()), -float(Limits::max()));
+    EXPECT_EQ(float(fromBits(0x3c01)) - 1.0f, float(Limits::epsilon())); // the half after 1
+    EXPECT_TRUE(Limits::quiet_NaN().isNan() && (Limits::quiet_NaN().bits() & 0x200) != 0);
+    EXPECT_TRUE(Limits::signaling_NaN().isNan() && (Limits::signaling_NaN().bits() & 0x200) == 0);
+    EXPECT_TRUE(half(1e4f).isFinite() && !half(1e5f).isFinite());           // max_exponent10
+    EXPECT_TRUE(half(1e-4f).isNormalized() && !half(1e-5f).isNormalized()); // min_exponent10
+}
+
+TEST(HalfTest, MaxDigits10DecimalDigitsTellEveryHalfApart) {
+    std::ostringstream os;
+    os.precision(Limits::max_digits10);
+    for (std::uint32_t bits = 0; bits < 0x7c00; ++bits) {
+        os.str("");
+        os << float(fromBits(std::uint16_t(bits)));
+        ASSERT_EQ(half(std::stof(os.str())).bits(), bits) << os.str();
+    }
 }
 
 struct ArithmeticCase {

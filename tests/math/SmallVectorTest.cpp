@@ -73,11 +73,12 @@ constexpr bool offersExactly() {
            Offers<ScaledInPlace, T>::value == floatOnly && Offers<Dot, T>::value == floatOnly &&
            Offers<Size, T>::value == floatOnly && Offers<Min, T>::value == floatOnly &&
            Offers<Max, T>::value == floatOnly && Offers<Norm, T>::value == floatOnly &&
-           Offers<Normalized, T>::value == floatOnly && !Offers<ScaledRight, T>::value &&
-           !Offers<Negated, T>::value && !Offers<PlusScalar, T>::value;
+           Offers<Normalized, T>::value == floatOnly &&
+           Offers<ScaledRight, T>::value == floatOnly && Offers<Negated, T>::value == difference &&
+           !Offers<PlusScalar, T>::value;
 }
 
-//                          +,*,/  -      %      float-only
+//                          +,*,/  -, -v   %      float-only
 static_assert(offersExactly<float2, true, true, false, true>());
 static_assert(offersExactly<float4, true, true, false, true>());
 static_assert(offersExactly<int3, true, true, true, false>());
@@ -293,6 +294,24 @@ TEST(SmallVectorTest, FloatArithmeticFollowsIeee) {
     EXPECT_TRUE(identicalElements(float2(1.5f, -3) * float2(2, kInf), float2(3, -kInf)));
     EXPECT_TRUE(identicalElements(2.0f * float2(1.5f, -3), float2(3, -6)));
     EXPECT_TRUE(identicalElements(0.0f * float2(-1, kInf), float2(-0.0f, kNaN)));
+}
+
+TEST(SmallVectorTest, ScalarOnEitherSideGivesTheSameBits) {
+    const float4 v(1.5f, -0.0f, kInf, vor::test::floatOfBits(0x7fc00123));
+    for (float s : {3.0f, -0.0f, kInf, vor::test::floatOfBits(0xffc00456)}) {
+        const float4 left = s * v, right = v * s;
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(vor::test::bitsOf(right[i]), vor::test::bitsOf(left[i])) << s << ", " << i;
+    }
+}
+
+TEST(SmallVectorTest, NegationInvertsTheSignBitAndWrapsInts) {
+    const float4 negated = -float4(0.0f, -2.5f, kInf, vor::test::floatOfBits(0x7fc00001));
+    const std::uint32_t expected[] = {0x80000000u, 0x40200000u, 0xff800000u, 0xffc00001u};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(vor::test::bitsOf(negated[i]), expected[i]) << i;
+    EXPECT_EQ(-int3(5, -7, kIntMin), int3(-5, 7, kIntMin));
+    EXPECT_EQ(-(-int2(kIntMax, 0)), int2(kIntMax, 0));
 }
 
 TEST(SmallVectorTest, DotSumsFromPositiveZeroInIndexOrder) {

@@ -306,7 +306,9 @@ TEST_F(HooksTest, AlignedMemoryFailsWithoutTouchingAnything) {
     EXPECT_EQ(memoryCounts().allocations, before.allocations);
     EXPECT_EQ(memoryCounts().releases, before.releases);
 
-    EXPECT_THROW(VOR_private::newAlignedMemory(IMAGE_MEMORY, 100, 0), VOR::ParameterException);
+    EXPECT_TRUE(vor::test::throws<VOR::ParameterException>(
+        [] { VOR_private::newAlignedMemory(IMAGE_MEMORY, 100, 0); },
+        "core/memory/VORMemoryPrivate.cpp", "alignment > 0"));
     EXPECT_THROW(VOR_private::newAlignedMemory(IMAGE_MEMORY, SIZE_MAX, 64), std::bad_alloc);
     EXPECT_EQ(memoryCounts().outstanding(), before.outstanding());
 }

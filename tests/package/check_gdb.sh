@@ -16,11 +16,21 @@ $CXX -std=c++17 -g -O0 "$here/gdb/values.cpp" -o "$work/values" \
     $(pkg-config --cflags --libs vor_core) -Wl,-rpath,"$prefix/lib"
 
 # As README.md tells a developer: trust the installed library's folder, then debug as usual.
-gdb -batch -nx -iex "add-auto-load-safe-path $prefix/lib" -x "$here/gdb/commands.gdb" \
-    "$work/values" >"$work/gdb.log" 2>&1 || { cat "$work/gdb.log" >&2; exit 1; }
-grep '^\$' "$work/gdb.log" >"$work/printed.txt" || true
-if ! diff -u "$here/gdb/expected.txt" "$work/printed.txt"; then
-    echo "gdb printed the values differently (full log: $work/gdb.log)" >&2
-    exit 1
-fi
+# check_printed <expected> <log>: gdb's printed values are the expected ones.
+check_printed() {
+    gdb -batch -nx -iex "add-auto-load-safe-path $prefix/lib" -x "$here/gdb/commands.gdb" \
+        "$work/values" >"$2" 2>&1 || { cat "$2" >&2; exit 1; }
+    grep '^\$' "$2" >"$2.printed" || true
+    if ! diff -u "$1" "$2.printed"; then
+        echo "gdb printed the values differently (full log: $2)" >&2
+        exit 1
+    fi
+}
+check_printed "$here/gdb/expected.txt" "$work/gdb.log"
 echo "gdb printed every value as expected"
+
+# A release build's library carries no debug information: the classes only it describes say
+# that they need it, the others print as before.
+objcopy --strip-debug "$(readlink -f "$prefix/lib/libvor_core.so")"
+check_printed "$here/gdb/expected-without-debug-info.txt" "$work/gdb-without-debug-info.log"
+echo "without the library's debug information, gdb printed what it can and said what it cannot"

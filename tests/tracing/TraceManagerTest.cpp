@@ -127,8 +127,9 @@ TEST_F(TraceManagerTest, NothingIsEverTracedWhileStarted) {
 TEST_F(TraceManagerTest, CategoryOutsideTheTableIsRefused) {
     TraceManager::initialize();
     for (int bad : {-1, 8}) {
-        EXPECT_THROW(TraceManager::instance()->getCategoryVolume(Tracing::eCategory(bad)),
-                     VOR::ParameterException)
+        EXPECT_TRUE(throws<VOR::ParameterException>(
+            [&] { TraceManager::instance()->getCategoryVolume(Tracing::eCategory(bad)); },
+            kTraceFile, "category >= 0 && category < nMaxCategoryEnum_"))
             << bad;
     }
 }

@@ -7,7 +7,7 @@
 namespace VOR {
 
 namespace {
-const char* const undefinedText = "Undefined";
+const char* const kUndefinedText = "Undefined";
 }
 
 LogicalException::LogicalException() {
@@ -35,8 +35,8 @@ LogicalException& LogicalException::operator=(const LogicalException& other) {
 void LogicalException::initialize(const char* file, int line, const char* message) {
     sWhat_ = "VOR logical exception";
     nLine_ = line;
-    sFile_ = file != nullptr ? file : undefinedText;
-    sMessage_ = message != nullptr ? message : undefinedText;
+    sFile_ = file != nullptr ? file : kUndefinedText;
+    sMessage_ = message != nullptr ? message : kUndefinedText;
 }
 
 const char* LogicalException::file() const {

@@ -7,14 +7,14 @@
 namespace VOR {
 
 namespace {
-const char* const emptyText = "";
+const char* const kEmptyText = "";
 }
 
-ResourceException::ResourceException() : ResourceException(emptyText, 0, emptyText) {}
+ResourceException::ResourceException() : ResourceException(kEmptyText, 0, kEmptyText) {}
 
 ResourceException::ResourceException(const char* file, std::size_t line, const char* message)
-    : ExceptionBase("VOR Resource Exception"), pFile_(file != nullptr ? file : emptyText),
-      nLine_(line), pMessage_(message != nullptr ? message : emptyText) {}
+    : ExceptionBase("VOR Resource Exception"), pFile_(file != nullptr ? file : kEmptyText),
+      nLine_(line), pMessage_(message != nullptr ? message : kEmptyText) {}
 
 ResourceException::ResourceException(const ResourceException& other) = default;
 

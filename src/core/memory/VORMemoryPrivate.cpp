@@ -25,8 +25,8 @@ namespace VOR {
 namespace {
 
 // An aligned block: [gap][back pointer to the raw block][user area at a multiple of alignment].
-constexpr std::size_t backPointerSize = sizeof(void*);
-static_assert(backPointerSize == 8, "the aligned block layout stores an 8-byte back pointer");
+constexpr std::size_t kBackPointerSize = sizeof(void*);
+static_assert(kBackPointerSize == 8, "the aligned block layout stores an 8-byte back pointer");
 
 bool isAligned(const void* p, int alignment) {
     return reinterpret_cast<std::uintptr_t>(p) % static_cast<std::uintptr_t>(alignment) == 0;
@@ -46,7 +46,7 @@ using namespace VOR;
 
 void* newAlignedMemory(MemoryType type, std::size_t size, int alignment) {
     VOR_CHECK_PARAMETER(alignment > 0);
-    const std::size_t padding = static_cast<std::size_t>(alignment) + backPointerSize;
+    const std::size_t padding = static_cast<std::size_t>(alignment) + kBackPointerSize;
     if (size > std::numeric_limits<std::size_t>::max() - padding) {
         throw std::bad_alloc();
     }
@@ -57,9 +57,9 @@ void* newAlignedMemory(MemoryType type, std::size_t size, int alignment) {
         return nullptr;
     }
     const std::size_t userAddress =
-        incrementToBoundaryPtr(reinterpret_cast<std::uintptr_t>(raw + backPointerSize), alignment);
+        incrementToBoundaryPtr(reinterpret_cast<std::uintptr_t>(raw + kBackPointerSize), alignment);
     unsigned char* resultP = raw + (userAddress - reinterpret_cast<std::uintptr_t>(raw));
-    std::memcpy(resultP - backPointerSize, &raw, backPointerSize);
+    std::memcpy(resultP - kBackPointerSize, &raw, kBackPointerSize);
     if (!VOR::isAligned(resultP, alignment)) {
         detail::releaseGeneral(raw, blockType, __FILE__, __LINE__);
         throw InternalException(__FILE__, __LINE__, "VOR::isAligned( resultP, alignment )");
@@ -72,7 +72,7 @@ void deleteAlignedMemory(MemoryType type, void* p) {
         return;
     }
     void* raw;
-    std::memcpy(&raw, static_cast<unsigned char*>(p) - backPointerSize, backPointerSize);
+    std::memcpy(&raw, static_cast<unsigned char*>(p) - kBackPointerSize, kBackPointerSize);
     detail::releaseGeneral(raw, rawBlockType(type), __FILE__, __LINE__);
 }
 

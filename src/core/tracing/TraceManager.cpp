@@ -16,13 +16,13 @@ constexpr int kCategoryCount = 8;
 constexpr int kDefaultMasterVolume = 10;
 
 /// The environment variable of each category's volume, indexed by eCategory.
-constexpr const char* szCategoryName_[kCategoryCount] = {
+constexpr const char* kCategoryVariables[kCategoryCount] = {
     "VOR_Core",      "VOR_Exceptions",   "VOR_DataFlow", "VOR_OGL",
     "VOR_ImageFlow", "VOR_ImageRuntime", "VOR_Filters",  "VOR_FilterGraph",
 };
 
 /// The volumes read by the last start.
-int nCategoryVolume_[kCategoryCount] = {5, 5, 5, 5, 5, 5, 5, 5};
+int categoryVolumes[kCategoryCount] = {5, 5, 5, 5, 5, 5, 5, 5};
 
 } // namespace
 
@@ -42,8 +42,8 @@ void TraceManager::initialize() {
     VOR_CHECK_INTERNAL(!pTraceManager_);
     pTraceManager_ = new (GENERAL_MEMORY, __FILE__, __LINE__) TraceManager;
     for (int i = 0; i < nMaxCategoryEnum_; ++i) {
-        const char* value = std::getenv(szCategoryName_[i]);
-        nCategoryVolume_[i] = value ? std::atoi(value) : nDefaultCategoryVolume_;
+        const char* value = std::getenv(kCategoryVariables[i]);
+        categoryVolumes[i] = value ? std::atoi(value) : nDefaultCategoryVolume_;
     }
 }
 
@@ -70,7 +70,7 @@ int TraceManager::getMasterVolume() const {
 
 int TraceManager::getCategoryVolume(eCategory category) const {
     VOR_CHECK_PARAMETER(category >= 0 && category < nMaxCategoryEnum_);
-    return nCategoryVolume_[category];
+    return categoryVolumes[category];
 }
 
 const char* shouldTrace(eCategory category, int volume) {

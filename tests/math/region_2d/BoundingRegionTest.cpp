@@ -1,6 +1,7 @@
 #include "Builders.h"
 #include "CaseName.h"
 #include "FloatBits.h"
+#include "Throws.h"
 
 #include <vor/core/exceptions/InternalException.h>
 #include <vor/core/math/region_2d/BoundingRegion.h>
@@ -93,7 +94,9 @@ TEST(BoundingRegionTest, ForwardsChangesToTheHeldRectangle) {
 
 TEST(BoundingRegionTest, OutsetWithABadOffsetLeavesTheValueWithoutARegion) {
     BoundingRegion none;
-    EXPECT_THROW(none.outset(float2(-1, 0)), VOR::InternalException);
+    EXPECT_TRUE(throws<VOR::InternalException>([&] { none.outset(float2(-1, 0)); },
+                                               "core/math/region_2d/BoundingRegionBase.cpp",
+                                               "vOutset.x >= 0.f && vOutset.y >= 0.f"));
     EXPECT_EQ(text(none), "[]");
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 namespace VOR {
@@ -191,3 +192,62 @@ inline std::istream& operator>>(std::istream& is, half& h) {
 ///@}
 
 } // namespace VOR
+
+namespace std {
+
+/// The properties of VOR::half, as the standard gives them for `float`. The values are
+/// functions that return a half, not constant expressions, since a half is made at run time.
+template <>
+class numeric_limits<VOR::half> {
+    static VOR::half ofBits(unsigned short bits) noexcept {
+        VOR::half h;
+        h.setBits(bits);
+        return h;
+    }
+
+public:
+    /// @name Values
+    ///@{
+    static VOR::half min() noexcept { return ofBits(0x0400); }     ///< 2^-14, the smallest normal
+    static VOR::half max() noexcept { return ofBits(0x7bff); }     ///< 65504
+    static VOR::half lowest() noexcept { return ofBits(0xfbff); }  ///< -65504
+    static VOR::half epsilon() noexcept { return ofBits(0x1400); } ///< 2^-10: 1 to the next half
+    static VOR::half round_error() noexcept { return ofBits(0x3800); }   ///< 0.5
+    static VOR::half infinity() noexcept { return ofBits(0x7c00); }      ///< half::posInf()
+    static VOR::half quiet_NaN() noexcept { return ofBits(0x7fff); }     ///< half::qNan()
+    static VOR::half signaling_NaN() noexcept { return ofBits(0x7dff); } ///< half::sNan()
+    static VOR::half denorm_min() noexcept { return ofBits(0x0001); }    ///< 2^-24
+    ///@}
+
+    /// @name Properties
+    ///@{
+    static constexpr bool is_specialized = true;    ///< the values here are half's own
+    static constexpr bool is_signed = true;         ///< a sign bit
+    static constexpr bool is_integer = false;       ///< floating point
+    static constexpr bool is_exact = false;         ///< values are rounded
+    static constexpr bool has_infinity = true;      ///< 0x7c00 and 0xfc00
+    static constexpr bool has_quiet_NaN = true;     ///< significand's top bit set
+    static constexpr bool has_signaling_NaN = true; ///< significand's top bit clear
+    static constexpr float_denorm_style has_denorm = denorm_present; ///< exponent field 0
+    static constexpr bool has_denorm_loss = false;                   ///< as for float
+    /// Conversion from float rounds to nearest (halfway cases away from zero).
+    static constexpr float_round_style round_style = round_to_nearest;
+    /// False: the layout is binary16, but halfway cases round away from zero and arithmetic
+    /// rounds twice (in float, then to half).
+    static constexpr bool is_iec559 = false;
+    static constexpr bool is_bounded = true;  ///< finitely many values
+    static constexpr bool is_modulo = false;  ///< overflow gives an infinity
+    static constexpr int digits = 11;         ///< significand bits, the hidden one included
+    static constexpr int digits10 = 3;        ///< decimal digits that survive a round trip
+    static constexpr int max_digits10 = 5;    ///< decimal digits that tell all halves apart
+    static constexpr int radix = 2;           ///< binary
+    static constexpr int min_exponent = -13;  ///< 2^(min_exponent - 1) is min()
+    static constexpr int min_exponent10 = -4; ///< 10^-4 is the least power of ten that is normal
+    static constexpr int max_exponent = 16;   ///< 2^(max_exponent - 1) is finite
+    static constexpr int max_exponent10 = 4;  ///< 10^4 is the greatest finite power of ten
+    static constexpr bool traps = false;      ///< arithmetic raises no trap
+    static constexpr bool tinyness_before = false; ///< as for float
+    ///@}
+};
+
+} // namespace std

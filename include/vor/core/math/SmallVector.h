@@ -257,6 +257,16 @@ template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasRema
 SmallVector<C, N> operator%(SmallVector<C, N> a, const SmallVector<C, N>& b) {
     return a %= b;
 }
+/// Every component negated (float and int vectors): a float's sign bit is inverted, also for
+/// zeros and NaNs; an int wraps, so the most negative int stays as it is.
+template <typename C, std::size_t N, typename = std::enable_if_t<detail::hasDifference<C>>>
+SmallVector<C, N> operator-(SmallVector<C, N> v) {
+    using W = typename detail::WrappingType<C>::type;
+    for (C& c : v) {
+        c = static_cast<C>(-static_cast<W>(c));
+    }
+    return v;
+}
 ///@}
 
 /// @name Float vectors: scaling, dot product, length
@@ -270,9 +280,14 @@ SmallVector<float, N>& operator*=(SmallVector<float, N>& v, float s) {
     }
     return v;
 }
-/// v with every component multiplied by s (the scalar stands on the left only).
+/// v with every component multiplied by s.
 template <std::size_t N>
 SmallVector<float, N> operator*(float s, SmallVector<float, N> v) {
+    return v *= s;
+}
+/// The same as s * v, bit for bit.
+template <std::size_t N>
+SmallVector<float, N> operator*(SmallVector<float, N> v, float s) {
     return v *= s;
 }
 
