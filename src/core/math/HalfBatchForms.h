@@ -1,7 +1,8 @@
-// The instruction-set forms of the batch half conversions, one source file each in the folder of
-// their processor (x86/, arm/), chosen by HalfBatch.cpp; only the current processor's are built.
-// Each converts whole blocks only; the caller converts the rest with the scalar conversion. Halves
-// are passed as their 16-bit patterns.
+// The instruction-set forms of the batch half conversions (internal).
+//
+// One source file each in the folder of their processor (x86/, arm/), chosen by HalfBatch.cpp;
+// only the current processor's are built. Each converts whole blocks only; the caller converts the
+// rest with the scalar conversion. Halves are passed as their 16-bit patterns.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
-// What the plain batch routines (VectorBatch.cpp) and the processor forms of the SSE routines
-// (x86/, arm/ and portable/, one of them built) share. Every form gives the SSE form's bits:
-// the same lane arithmetic in single precision and the same order of sums.
+// What the batch routines and the processor forms of their SSE routines share (internal).
+//
+// VectorBatch.cpp holds the plain routines; x86/, arm/ and portable/ the SSE routines, one of
+// them built. Every form gives the SSE form's bits: the same lane arithmetic in single
+// precision and the same order of sums.
 #pragma once
 
 namespace VOR {
