@@ -8,13 +8,15 @@ packages=(cmake make g++ pkg-config libboost-dev libgtest-dev)
 for preset in "$@"; do
     case "$preset" in
         demo) packages+=(libbenchmark-dev) ;;
-        # linux also builds compare_bench, with its peers.
-        linux) packages+=(libbenchmark-dev gdb doxygen libspdlog-dev libimath-dev libeigen3-dev) ;;
+        # linux also builds compare_bench, with its peers, and checks the interface
+        # (abigail-tools) and the Debian packages (dpkg-dev, lintian).
+        linux) packages+=(libbenchmark-dev gdb doxygen libspdlog-dev libimath-dev libeigen3-dev
+                          abigail-tools dpkg-dev lintian) ;;
         linux-asan) ;;
         linux-clang) packages+=(clang gdb doxygen) ;;
         linux-tsan) ;;
         linux-fuzz) packages+=(clang libclang-rt-dev) ;;
-        windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
+        windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest binutils-mingw-w64-x86-64) ;;
         linux-aarch64) packages+=(g++-aarch64-linux-gnu qemu-user googletest) ;;
         *) echo "setup.sh: unknown preset '$preset'" >&2; exit 1 ;;
     esac

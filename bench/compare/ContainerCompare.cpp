@@ -25,6 +25,23 @@ void vectorGrowth(benchmark::State& state) {
 BENCHMARK_TEMPLATE(vectorGrowth, VOR::Vector<int>)->Name("P7_vectorGrowth1000/vor_core");
 BENCHMARK_TEMPLATE(vectorGrowth, std::vector<int>)->Name("P7_vectorGrowth1000/std");
 
+// Growth moves the texts (each longer than the inline capacity) instead of copying them.
+template <class TextVector>
+void textVectorGrowth(benchmark::State& state) {
+    using Text = typename TextVector::value_type;
+    const Text text("a text longer than the inline capacity of a string");
+    for (auto _ : state) {
+        TextVector texts;
+        for (int i = 0; i < 100; ++i)
+            texts.push_back(Text(text));
+        benchmark::DoNotOptimize(texts.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK_TEMPLATE(textVectorGrowth, VOR::Vector<VOR::String>)
+    ->Name("P8_textVectorGrowth100/vor_core");
+BENCHMARK_TEMPLATE(textVectorGrowth, std::vector<std::string>)->Name("P8_textVectorGrowth100/std");
+
 template <class Text>
 void stringBuild(benchmark::State& state) {
     for (auto _ : state) {

@@ -67,6 +67,8 @@ const RoundingCase kRoundingCases[] = {
      worldRect(0, -2147483648.0f, 1, 2147483520.0f),
      {1, 1},
      pixelRect(0, INT_MIN, 1, 2147483520)},
+    // -127 + 2^31 rounds to the float 2^31 - 128: the side from -127 is exactly INT_MAX.
+    {"SideOfIntMax", worldRect(-127, 0, 2147483648.0f, 1), {1, 1}, pixelRect(-127, 0, INT_MAX, 1)},
     {"InfiniteKeepsTheFlooredPosition",
      PositionExtentInWorldSpace(PositionInWorldSpace(-0.5f, 1.5f), ExtentInWorldSpace(eInfinite)),
      {1, 1},
@@ -119,6 +121,8 @@ const RefusalCase kRefusalCases[] = {
     {"WidthBeyondIntMax", worldRect(-2e9f, 0, 4e9f, 1), {1, 1}, kOutOfRange},
     {"HeightBeyondIntMax", worldRect(0, -2e9f, 1, 4e9f), {1, 1}, kOutOfRange},
     {"WidthOfTwoToThe31", worldRect(-2147483648.0f, 0, 2147483648.0f, 1), {1, 1}, kOutOfRange},
+    // From -128 the same width ends at 2^31 - 128 exactly: one pixel more than INT_MAX.
+    {"SideOfIntMaxPlusOne", worldRect(-128, 0, 2147483648.0f, 1), {1, 1}, kOutOfRange},
 };
 
 class WorldToPixelRefusalTest : public ::testing::TestWithParam<RefusalCase> {};

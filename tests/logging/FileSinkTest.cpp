@@ -7,11 +7,22 @@
 #include <vor/core/logging/LogStream.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
+
+#ifdef __linux__
+#include "HeldWrites.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#endif
 
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
@@ -158,5 +169,164 @@ TEST_F(FileSinkTest, FailedWriteDropsAllLaterTextAndKeepsNoWriterWaiting) {
     GTEST_SKIP() << "this system has no device whose writes fail";
 #endif
 }
+
+#ifdef __linux__
+/// In a child process: writes "kept", makes the next write fail by a file size limit (its
+/// signal ignored, so that the write returns EFBIG), lifts the limit so that writes could
+/// succeed again, and writes once more. Exits with 0 when the stream went bad at the failure.
+[[noreturn]] void failOnceThenWriteAgain(const std::string& path) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    LogStream stream(VOR::String(path.c_str()));
+    writeLine(stream, "kept");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = 5; // the size of "kept\n"
+    setrlimit(RLIMIT_FSIZE, &full);
+    writeLine(stream, "refused");
+    const bool bad = stream.ostr().bad();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    writeLine(stream, "dropped");
+    std::exit(bad ? 0 : 1);
+}
+
+using FileSinkDeathTest = FileSinkTest;
+
+// A file with a gap would pass for a complete one: after the first failed write nothing more
+// reaches the file, even where it could.
+TEST_F(FileSinkDeathTest, AfterAFailedWriteNothingMoreReachesTheFile) {
+    const std::string path = pathOf("failed-once.log");
+    EXPECT_EXIT(failOnceThenWriteAgain(path), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(vor::test::readLog(path), "kept\n");
+}
+
+/// For tests that see where other threads wait.
+class HeldFileSinkTest : public FileSinkTest {
+protected:
+    void SetUp() override {
+        FileSinkTest::SetUp();
+        if (!vor::test::systemCallsVisible())
+            GTEST_SKIP() << "the system calls of this process's threads are not visible";
+    }
+};
+
+/// A log stream into a named pipe that is full: each write to it blocks until the test drains
+/// the pipe.
+struct HeldSink {
+    explicit HeldSink(const std::string& path) : pipe(path) {
+        pipe.openReader();
+        stream.emplace(VOR::String(path.c_str()));
+        pipe.fill();
+    }
+    vor::test::NamedPipe pipe;
+    std::optional<LogStream> stream;
+};
+
+// The only waiter has stopped spinning and blocks. The write it waits for does not hold its
+// text: when that write is over, the waiter wakes and writes its text itself.
+TEST_F(HeldFileSinkTest, BlockedWaiterReturnsWhenTheWriteBeforeItsTextIsOver) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    std::string text;
+    {
+        vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
+        vor::test::ObservedThread waiter([&] { writeLine(stream, "second"); });
+        ASSERT_TRUE(waiter.blockedIn(SYS_futex));
+        text = sink.pipe.drain();
+        EXPECT_TRUE(writer.finished());
+        EXPECT_TRUE(waiter.finished());
+    }
+    EXPECT_TRUE(sink.pipe.drainUntil(13, text));
+    EXPECT_EQ(text, "first\nsecond\n");
+}
+
+// A waiter whose text another thread's write carries returns when that write is over, also
+// when the next write has begun before it looks, and is held.
+TEST_F(HeldFileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIsUnderWay) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    // After the first line the waiter's and the covering writer's fill the pipe exactly.
+    const std::string waiterLine(4091, 'u');
+    std::string text;
+    {
+        vor::test::ObservedThread first([&] { writeLine(stream, "x"); });
+        ASSERT_TRUE(first.blockedIn(SYS_write));
+        vor::test::ObservedThread waiter([&] { writeLine(stream, waiterLine); });
+        ASSERT_TRUE(waiter.blockedIn(SYS_futex));
+        vor::test::ObservedThread covering([&] { writeLine(stream, "v"); });
+        ASSERT_TRUE(covering.blockedIn(SYS_futex));
+        // While the waiter is stopped, the other waiter writes both texts, and the next write
+        // begins and is held.
+        waiter.pause();
+        sink.pipe.makeRoom();
+        EXPECT_TRUE(first.finished());
+        EXPECT_TRUE(covering.finished());
+        vor::test::ObservedThread next([&] { writeLine(stream, "z"); });
+        EXPECT_TRUE(next.blockedIn(SYS_write));
+        waiter.resume();
+        EXPECT_TRUE(waiter.finished());
+        text = sink.pipe.drain();
+    }
+    const std::string expected = "x\n" + waiterLine + "\nv\nz\n";
+    EXPECT_TRUE(sink.pipe.drainUntil(expected.size(), text));
+    EXPECT_EQ(text, expected);
+}
+
+// Text handed over while a write is under way goes with it when that write fails, though the
+// sink could write it later: the file must not show a gap.
+TEST_F(HeldFileSinkTest, TextHandedOverBeforeAFailedWriteIsDroppedWithIt) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    const auto previous = std::signal(SIGPIPE, SIG_IGN); // a reader gone fails the write
+    std::string text;
+    {
+        vor::test::ObservedThread failing([&] { writeLine(stream, "x"); });
+        ASSERT_TRUE(failing.blockedIn(SYS_write));
+        vor::test::ObservedThread waiter([&] { writeLine(stream, "u"); });
+        ASSERT_TRUE(waiter.blockedIn(SYS_futex));
+        // The first write fails while the waiter is stopped; then a reader makes room again.
+        waiter.pause();
+        sink.pipe.closeReader();
+        EXPECT_TRUE(failing.finished());
+        sink.pipe.openReader();
+        sink.pipe.makeRoom();
+        waiter.resume();
+        EXPECT_TRUE(waiter.finished());
+        text = sink.pipe.drain();
+    }
+    std::signal(SIGPIPE, previous);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(stream.ostr().bad());
+}
+
+// The thread that writes next finds another thread holding the stream's lock: it waits a little
+// for that thread's text, and no longer.
+TEST_F(HeldFileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    std::promise<void> letGo;
+    const std::shared_future<void> lettingGo = letGo.get_future();
+    std::string text;
+    {
+        vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
+        vor::test::ObservedThread next([&] { writeLine(stream, "second"); });
+        ASSERT_TRUE(next.blockedIn(SYS_futex));
+        vor::test::ObservedThread holder([&] {
+            LogStreamLocker locker(&stream);
+            stream.ostr() << "third";
+            lettingGo.wait();
+            stream.ostr() << '\n';
+        });
+        ASSERT_TRUE(holder.blockedIn(SYS_futex)); // holding the lock, waiting to be let go
+        text = sink.pipe.drain();
+        EXPECT_TRUE(next.finished());
+        letGo.set_value();
+    }
+    EXPECT_TRUE(sink.pipe.drainUntil(19, text));
+    EXPECT_EQ(text, "first\nsecond\nthird\n");
+}
+#endif
 
 } // namespace

@@ -10,12 +10,20 @@
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <list>
 #include <optional>
 #include <regex>
+#include <string>
 #include <vector>
+
+#ifdef __linux__
+#include "HeldWrites.h"
+
+#include <sys/syscall.h>
+#endif
 
 using VOR::Logging::LogManager;
 using VOR::Logging::LogStream;
@@ -230,6 +238,25 @@ TEST_F(LogManagerTest, LargeIdsAreConfiguredLikeSmallOnes) {
     EXPECT_FALSE(manager().isEnabled(3, last));
 }
 
+TEST_F(LogManagerTest, ConfiguredChannelsKeepTheirSettingsWhenTheTableGrows) {
+    // Ids 0, 1, 3 and 7 are each the last entry of the table their first use makes (the table
+    // at least doubles); each new id then grows the table past the channels before it. The
+    // changed variables show a channel configured again.
+    std::vector<LogManager::LogIndex> configured;
+    for (const std::uint32_t id : {0u, 1u, 3u, 7u, 8u}) {
+        const LogManager::LogIndex index = channel(id, "_" + std::to_string(id));
+        configure(index, "_LOG", "grown.log");
+        configure(index, "_LEVEL", "1");
+        EXPECT_TRUE(manager().isEnabled(1, index));
+        for (const LogManager::LogIndex& earlier : configured) {
+            EXPECT_TRUE(manager().isEnabled(1, earlier)) << "id " << earlier.id;
+            EXPECT_FALSE(manager().isEnabled(2, earlier)) << "id " << earlier.id;
+        }
+        configure(index, "_LEVEL", "2");
+        configured.push_back(index);
+    }
+}
+
 TEST_F(LogManagerTest, ConfiguredChannelsAnswerWhileOtherThreadsGrowTheTable) {
     const LogManager::LogIndex configured = channel(0, "_CONFIGURED");
     configure(configured, "_LOG", "configured.log");
@@ -251,6 +278,32 @@ TEST_F(LogManagerTest, ConfiguredChannelsAnswerWhileOtherThreadsGrowTheTable) {
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
     EXPECT_TRUE(manager().isEnabled(configured));
 }
+
+#ifdef __linux__
+TEST_F(LogManagerTest, ThreadsConfiguringOneChannelAtOnceGetOneAnswer) {
+    if (!vor::test::systemCallsVisible())
+        GTEST_SKIP() << "the system calls of this process's threads are not visible";
+    // The first thread opens the sink, a named pipe without a reader, and blocks in the open
+    // with the manager's lock held. Meanwhile the variable goes away and a second thread asks,
+    // blocking on the lock: it must find the first thread's configuration, not read anew.
+    const LogManager::LogIndex index = channel(2);
+    const std::string path = pathOf("sink.pipe");
+    vor::test::NamedPipe pipe(path);
+    configure(index, "_LOG", path);
+    std::atomic<bool> firstEnabled{false}, secondEnabled{false};
+    {
+        vor::test::ObservedThread first([&] { firstEnabled = manager().isEnabled(index); });
+        ASSERT_TRUE(first.blockedIn(SYS_openat));
+        vor::test::unsetEnv(std::string(index.name) + "_LOG");
+        vor::test::ObservedThread second([&] { secondEnabled = manager().isEnabled(index); });
+        ASSERT_TRUE(second.blockedIn(SYS_futex));
+        pipe.openReader();
+    }
+    EXPECT_TRUE(firstEnabled);
+    EXPECT_TRUE(secondEnabled);
+    EXPECT_TRUE(manager().isEnabled(index));
+}
+#endif
 
 TEST_F(LogManagerTest, FirstNameUsedForAnIdDecidesItsConfiguration) {
     const LogManager::LogIndex enabled = channel(4, "_ENABLED");

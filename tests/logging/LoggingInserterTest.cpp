@@ -183,6 +183,36 @@ TEST(LoggingInserterTest, RunFilteringStopsWhereTheCharacterRuleStops) {
     }
 }
 
+/// A destination that refuses one character, the one after the first `accepted`, and takes
+/// every other: it shows what the inserter does after a refusal it could write past.
+struct RefusesOneCharacter : std::streambuf {
+    std::string text;
+    std::size_t accepted;
+    explicit RefusesOneCharacter(std::size_t accepted) : accepted(accepted) {}
+    int_type overflow(int_type c) override {
+        if (accepted-- == 0)
+            return traits_type::eof();
+        text += traits_type::to_char_type(c);
+        return c;
+    }
+};
+
+TEST(LoggingInserterTest, RefusedIndentationDropsTheRestOfItsBlanks) {
+    // 70 blanks are put in two runs; the first is cut short after 10 of them.
+    const std::string expected = std::string(10, ' ') + "x\n";
+    LoggingInserter single;
+    LoggingInserter runs;
+    single.setIndent(70);
+    runs.setIndent(70);
+    RefusesOneCharacter byCharacter(10);
+    for (char c : std::string("x\n"))
+        single(byCharacter, static_cast<unsigned char>(c));
+    EXPECT_EQ(byCharacter.text, expected);
+    RefusesOneCharacter inRuns(10);
+    EXPECT_EQ(runs.write(inRuns, "x\n", 2), 2);
+    EXPECT_EQ(inRuns.text, expected);
+}
+
 struct DateTimeCase {
     const char* name;
     int year, month, day, hour, minute, second;

@@ -18,6 +18,14 @@ struct GeneralMemoryFamily {
         return new (type, file, line) Member();
     }
     static Root* makePlain() { return new Member(); }
+    /// A tagged new of a member whose constructor throws InternalException("host.cpp", 9,
+    /// "refused") once its memory is allocated.
+    static void makeTaggedThrowing(VOR::MemoryType type, const char* file, int line) {
+        struct Refused : Member {
+            Refused() { throw VOR::InternalException("host.cpp", 9, "refused"); }
+        };
+        new (type, file, line) Refused();
+    }
 };
 
 struct ExceptionFamily : GeneralMemoryFamily<VOR::ExceptionBase, VOR::InternalException> {

@@ -251,6 +251,14 @@ TEST_F(HooksTest, ContainersThrowWhenTheHookYieldsNoMemory) {
     EXPECT_EQ(memoryCounts().outstanding(), before);
 }
 
+// Zero elements may come back as the hook's null: only a null for a real request is a failure.
+TEST_F(HooksTest, AllocatorPassesOnANullForZeroElements) {
+    vor::test::RefusedAllocations refused; // null for every request, zero bytes included
+    VOR::VORAllocator<float> allocator;
+    EXPECT_EQ(allocator.allocate(0), nullptr);
+    EXPECT_THROW(allocator.allocate(1), std::bad_alloc);
+}
+
 struct AlignedHookCase {
     const char* name;
     VOR::MemoryType type;
@@ -364,6 +372,20 @@ TYPED_TEST(GeneralMemoryFamilyHookTest, NewOfAnyTypeIsReleasedAsItWasAllocated) 
     EXPECT_EQ(vor::test::requestOf(plain).type, GENERAL_MEMORY);
     delete plain;
     EXPECT_EQ(memoryCounts().outstanding(), before);
+}
+
+// The class family's placement delete is what hands back the memory of an object whose
+// constructor throws.
+TYPED_TEST(GeneralMemoryFamilyHookTest, ThrowingConstructorHandsItsMemoryBack) {
+    const std::size_t before = memoryCounts().outstanding();
+    for (const VOR::MemoryType type : {GENERAL_MEMORY, IMAGE_MEMORY}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const std::size_t allocations = memoryCounts().allocations;
+        EXPECT_TRUE(vor::test::throws<VOR::InternalException>(
+            [&] { TypeParam::makeTaggedThrowing(type, "host.cpp", 7); }, "host.cpp", "refused"));
+        EXPECT_GT(memoryCounts().allocations, allocations);
+        EXPECT_EQ(memoryCounts().outstanding(), before);
+    }
 }
 
 struct CloneCase {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -48,6 +49,73 @@ TEST(VORAllocatorTest, ConstructsInPlaceAndSkipsNull) {
     EXPECT_FALSE(VORAllocator<int>() != VORAllocator<int>(VORAllocator<char>()));
 }
 
+// Tells how it was made; copies and moves are counted.
+struct Made {
+    static int copiesAndMoves;
+    std::string how;
+    explicit Made(const char* text) : how(text) {}
+    Made(const Made&) : how("copied") { ++copiesAndMoves; }
+    Made(Made&&) noexcept : how("moved") { ++copiesAndMoves; }
+};
+int Made::copiesAndMoves = 0;
+
+// The calls hosts make, directly and through allocator_traits as the containers do.
+TEST(VORAllocatorTest, ConstructTakesEveryKindOfValue) {
+    VORAllocator<Made> allocator;
+    using Traits = std::allocator_traits<VORAllocator<Made>>;
+    Made* p = allocator.allocate(1);
+    const auto made = [&](auto construct) {
+        construct();
+        const std::string how = p->how;
+        allocator.destroy(p);
+        return how;
+    };
+    Made value("value");
+    const Made constant("constant");
+    EXPECT_EQ(made([&] { allocator.construct(p, value); }), "copied");
+    EXPECT_EQ(made([&] { allocator.construct(p, constant); }), "copied");
+    EXPECT_EQ(made([&] { allocator.construct(p, Made("temporary")); }), "moved");
+    EXPECT_EQ(made([&] { allocator.construct(p, std::move(value)); }), "moved");
+    EXPECT_EQ(made([&] { Traits::construct(allocator, p, constant); }), "copied");
+    EXPECT_EQ(made([&] { Traits::construct(allocator, p, Made("temporary")); }), "moved");
+    EXPECT_EQ(made([&] { Traits::construct(allocator, p, "emplaced"); }), "emplaced");
+    allocator.deallocate(p, 1);
+
+    // A null pointer constructs nothing, whatever the value.
+    Made::copiesAndMoves = 0;
+    allocator.construct(nullptr, value);
+    allocator.construct(nullptr, constant);
+    allocator.construct(nullptr, Made("temporary"));
+    EXPECT_EQ(Made::copiesAndMoves, 0);
+
+    static_assert(std::is_same<Traits::rebind_alloc<int>, VORAllocator<int>>::value, "");
+    static_assert(Traits::is_always_equal::value, "");
+    EXPECT_EQ(Traits::max_size(allocator), SIZE_MAX / sizeof(Made));
+}
+
+TEST(VORAllocatorTest, GrowingVectorsMoveTheirElements) {
+    Made::copiesAndMoves = 0;
+    Vector<Made> made;
+    for (int i = 0; i < 100; ++i) {
+        made.emplace_back("emplaced");
+    }
+    EXPECT_GT(Made::copiesAndMoves, 0);
+    EXPECT_EQ(
+        std::count_if(made.begin(), made.end(), [](const Made& m) { return m.how == "copied"; }),
+        0);
+
+    // A moved String keeps its heap block; a copy would have a new one.
+    Vector<String> texts;
+    std::vector<const char*> blocks;
+    for (int i = 0; i < 100; ++i) {
+        texts.push_back(String(40, static_cast<char>('a' + i % 26)));
+        blocks.push_back(texts.back().data());
+        for (int j = 0; j <= i; ++j) {
+            ASSERT_EQ(texts[j].data(), blocks[j]) << "element " << j << " copied at size " << i + 1;
+        }
+    }
+}
+
 TEST(VORAllocatorTest, WorksInStandardContainers) {
     Vector<String> strings;
     for (int i = 0; i < 100; ++i) {
@@ -60,8 +128,7 @@ TEST(VORAllocatorTest, WorksInStandardContainers) {
     byKey[1] = "one";
     EXPECT_EQ(byKey.begin()->second, "one");
 
-    // Moves and emplacements go through placement new: move-only elements work, and growth
-    // keeps every element.
+    // Move-only elements work, and growth keeps every element.
     Vector<std::unique_ptr<int>> owners;
     for (int i = 0; i < 100; ++i) {
         owners.push_back(std::make_unique<int>(i));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what the library exports and that no library code runs at load time:
 #  - a shared library's dynamic symbol table holds the VOR interface and nothing of the
-#    internal layers;
+#    internal layers, and no name of another library (std::, boost::) but the members of the
+#    two instantiations the interface documents, String and Vector<float>;
 #  - the only static initializers (of the shared library, or of the static library's objects)
 #    are the standard streams' of the one unit that writes to standard output.
 set -euo pipefail
@@ -18,6 +19,19 @@ if [[ "$library" != *.a ]]; then
     if [ -n "$internal" ]; then
         echo "internal symbols exported by $library:" >&2
         echo "$internal" >&2
+        exit 1
+    fi
+    # What each symbol names, with its kind ("vtable for", ...) and a template's return type
+    # taken off: it must be of VOR, or a member of String or Vector<float>, or the tagged
+    # global operator new/delete.
+    documented='std::__cxx11::basic_string<char, std::char_traits<char>, VOR::VORAllocator<char> >|std::vector<float, VOR::VORAllocator<float> >'
+    foreign=$(cut -d' ' -f3- <<<"$exported" |
+        sed -E 's/^(typeinfo name|typeinfo|vtable|VTT|guard variable|(non-)?virtual thunk) (for|to) //' |
+        grep -Ev "^([A-Za-z_][A-Za-z0-9_ *&]* )?(VOR::|VOR_private::|($documented)::)" |
+        grep -Ev '^operator (new|delete)\(.*VOR::MemoryType' || true)
+    if [ -n "$foreign" ]; then
+        echo "names of other libraries exported by $library (only String and Vector<float> may be):" >&2
+        echo "$foreign" >&2
         exit 1
     fi
 fi

@@ -11,6 +11,20 @@
 #error "VOR_CORE_STATIC_DEFINE does not match the kind of library linked"
 #endif
 
+// The comparable version number as a host tests it in #if.
+#if VOR_CORE_VERSION !=                                                                            \
+    VOR_CORE_VERSION_MAJOR * 10000 + VOR_CORE_VERSION_MINOR * 100 + VOR_CORE_VERSION_PATCH
+#error "VOR_CORE_VERSION does not match the version parts"
+#endif
+#if !VOR_CORE_VERSION_AT_LEAST(VOR_CORE_VERSION_MAJOR, VOR_CORE_VERSION_MINOR,                     \
+                               VOR_CORE_VERSION_PATCH) ||                                          \
+    VOR_CORE_VERSION_AT_LEAST(VOR_CORE_VERSION_MAJOR, VOR_CORE_VERSION_MINOR,                      \
+                              VOR_CORE_VERSION_PATCH + 1) ||                                       \
+    VOR_CORE_VERSION_AT_LEAST(VOR_CORE_VERSION_MAJOR + 1, 0, 0) ||                                 \
+    !VOR_CORE_VERSION_AT_LEAST(VOR_CORE_VERSION_MAJOR - 1, 99, 99)
+#error "VOR_CORE_VERSION_AT_LEAST does not order the headers' own version"
+#endif
+
 int main() {
     if (VOR::Core::Library::isInitialized() || VOR_private::allocationFunction != nullptr) {
         return 1;

@@ -99,11 +99,16 @@ public:
             ::new (static_cast<void*>(p)) T(value);
         }
     }
-    /// Not offered, on purpose: the standard containers then move and emplace elements with
-    /// placement new, as with std::allocator. So a growing std::vector relocates its elements
-    /// in one tight loop, without a null test for each and without the copy-then-destroy
-    /// passes it takes when the move may throw.
-    void construct(T* p, T&& value) = delete;
+    /// Move-constructs `value` at `p`; does nothing when `p` is null. A temporary lands here,
+    /// so containers move their elements (move-only ones too) instead of copying them, and a
+    /// growing std::vector relocates them without the copy-then-destroy passes it takes when
+    /// the move may throw. Other arguments (emplacing) are constructed by the containers
+    /// themselves, with placement new.
+    void construct(T* p, T&& value) noexcept(std::is_nothrow_move_constructible<T>::value) {
+        if (p != nullptr) {
+            ::new (static_cast<void*>(p)) T(std::move(value));
+        }
+    }
     /// Runs the destructor of `*p`; nothing at all for a trivially destructible type.
     template <class U>
     void destroy(U* p) noexcept {

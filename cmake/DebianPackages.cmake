@@ -1,0 +1,63 @@
+# Debian packages, made by CPack from the install components (`cpack -G DEB` in the build):
+#   libvor-core<major>  Runtime: the shared library and its gdb loader
+#   libvor-core-dev     Development: headers, the .so link, the CMake package, vor_core.pc,
+#                       the gdb printers and the HTML API reference
+# Both carry the licence as their copyright file. Configure with -DCMAKE_INSTALL_PREFIX=/usr,
+# so that the library goes to the multiarch libdir (lib/x86_64-linux-gnu) as Debian has it.
+set(VOR_DEB_RUNTIME "libvor-core${PROJECT_VERSION_MAJOR}")
+set(VOR_DEB_DEVELOPMENT "libvor-core-dev")
+set(VOR_PACKAGE_MAINTAINER "vor_core maintainers <maintainers@users.noreply.c-seed-918615f0.example>"
+    CACHE STRING "The Maintainer field of the Debian packages")
+
+# Each package's folder in share/doc holds the licence as its copyright file and the Debian
+# changelog (dated by the configure run, or by SOURCE_DATE_EPOCH when that is set).
+string(TIMESTAMP VOR_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(cmake/debian/changelog.in "${PROJECT_BINARY_DIR}/debian/changelog" @ONLY)
+file(ARCHIVE_CREATE OUTPUT "${PROJECT_BINARY_DIR}/debian/changelog.gz"
+     PATHS "${PROJECT_BINARY_DIR}/debian/changelog" FORMAT raw COMPRESSION GZip
+     COMPRESSION_LEVEL 9)
+foreach(component IN ITEMS Runtime Development)
+    if(component STREQUAL "Runtime")
+        set(package "${VOR_DEB_RUNTIME}")
+    else()
+        set(package "${VOR_DEB_DEVELOPMENT}")
+    endif()
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} RENAME copyright
+            COMPONENT ${component})
+    install(FILES "${PROJECT_BINARY_DIR}/debian/changelog.gz"
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vor-core)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "${VOR_PACKAGE_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # <name>_<version>_<architecture>.deb
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON) # the shlibs file of the shared library
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME "${VOR_DEB_RUNTIME}")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+# The summary line of both is the project's description.
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "The shared library of vor_core: memory services with host
+hooks, exceptions, logging channels and tracing, small vectors and matrices,
+half floats, coordinate spaces and regions.")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON) # Depends: from what the library links
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/triggers")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME "${VOR_DEB_DEVELOPMENT}")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "The development files of vor_core: headers, the CMake package
+(find_package(vor_core)), the pkg-config file, gdb pretty-printers and the
+HTML API reference.")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "${VOR_DEB_RUNTIME} (= ${PROJECT_VERSION}), libboost-dev (>= 1.67)")
+
+include(CPack)
