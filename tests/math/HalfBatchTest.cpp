@@ -419,7 +419,7 @@ TEST(HalfBatchFormTest, TheBuiltFormsAreThoseOfTheProcessor) {
 #endif
 }
 
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(VOR_FORMS_X86) // the AVX2 form is built
 /// Whether the processor has AVX2 and F16C and the system lets programs use them, as the system
 /// reports it (the kernel leaves out features whose register state it does not save).
 bool systemReportsAvx2AndF16c() {
