@@ -1,9 +1,15 @@
 // The logging hot paths against spdlog: asking a channel that is off, a traced function on such
 // a channel, and the line filter's side of a prefixed line. (Whole lines into a file, from one
-// thread or many, are the durable-lines rows.)
+// thread or many, are the durable-lines rows.) Beside them, the one-line statements against what
+// they replace: the inline check, nothing at all above the compile-time ceiling, the four steps
+// of a line, a file line for a host sink's and a line that does not rotate.
+#define VOR_LOG_MAX_LEVEL 5 // for the P9 row; every other leveled statement here is below it
+
 #include <vor/core/CoreLibrary.h>
 #include <vor/core/logging/FunctionLogger.h>
+#include <vor/core/logging/Log.h>
 #include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogSink.h>
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>
 
@@ -31,6 +37,8 @@ namespace {
 
 const LogManager::LogIndex kFileChannel = {0, "VOR_BENCH_FILE"};
 const LogManager::LogIndex kOffChannel = {1, "VOR_BENCH_OFF"};
+const LogManager::LogIndex kHostChannel = {2, "VOR_BENCH_HOST"};
+const LogManager::LogIndex kRotatingChannel = {3, "VOR_BENCH_ROTATING"};
 constexpr const char* kLineText = "a log line of ordinary length with a number ";
 
 std::string scratchPath(const char* name) {
@@ -43,21 +51,44 @@ const std::string& vorLogPath() {
     return path;
 }
 
-/// Starts the library with a file channel that has both prefix items and a channel that is
-/// off, both configured; the file starts empty for each benchmark run.
+const std::string& rotatingLogPath() {
+    static const std::string path = scratchPath("vor_compare_bench_rotating.log");
+    return path;
+}
+
+/// A host sink that takes each text and drops it.
+class DiscardingSink : public VOR::Logging::LogSink {
+public:
+    void write(const char* text, std::size_t) override { benchmark::DoNotOptimize(text); }
+};
+DiscardingSink discardingSink;
+
+/// Starts the library with a file channel that has both prefix items, a channel that is off, a
+/// host sink's channel and a file channel that rotates (at a size it never reaches), all
+/// configured; the files start empty for each benchmark run.
 void startLibrary(const benchmark::State&) {
     setenv("VOR_BENCH_FILE_LOG", vorLogPath().c_str(), 1);
     setenv("VOR_BENCH_FILE_LEVEL", "1", 1);
     setenv("VOR_BENCH_FILE_PREFIX", "threadid;datetime", 1);
+    setenv("VOR_BENCH_ROTATING_LOG", rotatingLogPath().c_str(), 1);
+    setenv("VOR_BENCH_ROTATING_PREFIX", "threadid;datetime", 1);
+    setenv("VOR_BENCH_ROTATING_ROTATE", "1000000000000:2", 1);
     unsetenv("VOR_BENCH_OFF_LOG");
     VOR::Core::Library::initialize();
     LogManager::instance().isEnabled(kFileChannel);
     LogManager::instance().isEnabled(kOffChannel);
+    LogManager::instance().isEnabled(kRotatingChannel);
+    VOR::Logging::ChannelSettings host;
+    host.hostSink = &discardingSink;
+    host.prefixItems = VOR::Logging::LoggingInserter::PREFIX_THREADID |
+                       VOR::Logging::LoggingInserter::PREFIX_DATETIME;
+    LogManager::instance().configureChannel(kHostChannel, host);
 }
 
 void stopLibrary(const benchmark::State&) {
     VOR::Core::Library::terminate();
     std::remove(vorLogPath().c_str());
+    std::remove(rotatingLogPath().c_str());
 }
 
 void isEnabledOff(benchmark::State& state) {
@@ -67,6 +98,97 @@ void isEnabledOff(benchmark::State& state) {
 }
 BENCHMARK(isEnabledOff)
     ->Name("P1_isEnabledOff/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+void logStatementOff(benchmark::State& state) {
+    for (auto _ : state) {
+        VOR_LOG(kOffChannel) << kLineText << 42;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(logStatementOff)
+    ->Name("P8_logStatementOff/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+/// What a disabled statement replaces: the inline check of the four-step sequence.
+void isEnabledCheckOff(benchmark::State& state) {
+    for (auto _ : state) {
+        if (LogManager::instance().isEnabled(kOffChannel)) {
+            LogStream& stream = LogManager::instance().getLogStream(kOffChannel);
+            LogStreamLocker locker(&stream);
+            stream.ostr() << kLineText << 42 << '\n';
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(isEnabledCheckOff)
+    ->Name("P8_logStatementOff/isEnabled")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+/// A leveled statement above VOR_LOG_MAX_LEVEL, on an enabled channel, against an empty loop.
+void logAboveCeiling(benchmark::State& state) {
+    for (auto _ : state) {
+        VOR_LOG_LEVEL(9, kFileChannel) << kLineText << 42;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(logAboveCeiling)
+    ->Name("P9_logAboveCeiling/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+void emptyLoop(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::ClobberMemory();
+}
+BENCHMARK(emptyLoop)->Name("P9_logAboveCeiling/empty");
+
+/// An enabled line into a file through the statement, and through the four steps it replaces.
+void logLineTo(benchmark::State& state, const LogManager::LogIndex& index) {
+    for (auto _ : state)
+        VOR_LOG(index) << kLineText << 42;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(logLineTo, file, kFileChannel)
+    ->Name("L3_logLineToFile/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+void fourStepLineToFile(benchmark::State& state) {
+    LogManager& manager = LogManager::instance();
+    for (auto _ : state) {
+        if (manager.isEnabled(kFileChannel)) {
+            LogStream& stream = manager.getLogStream(kFileChannel);
+            LogStreamLocker locker(&stream);
+            stream.ostr() << kLineText << 42 << '\n';
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(fourStepLineToFile)
+    ->Name("L3_logLineToFile/four_steps")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+/// The same line to a host sink, and to a file that rotates but never reaches its size; the
+/// file line of L3 is the peer of both.
+BENCHMARK_CAPTURE(logLineTo, host, kHostChannel)
+    ->Name("L4_hostSinkLine/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+BENCHMARK_CAPTURE(logLineTo, file, kFileChannel)
+    ->Name("L4_hostSinkLine/file")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+BENCHMARK_CAPTURE(logLineTo, rotating, kRotatingChannel)
+    ->Name("L5_rotatingFileLine/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+BENCHMARK_CAPTURE(logLineTo, file, kFileChannel)
+    ->Name("L5_rotatingFileLine/file")
     ->Setup(startLibrary)
     ->Teardown(stopLibrary);
 

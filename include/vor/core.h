@@ -42,7 +42,9 @@
 // Logging and tracing.
 #include <vor/core/logging/DebuggerStream.h>
 #include <vor/core/logging/FunctionLogger.h>
+#include <vor/core/logging/Log.h>
 #include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogSink.h>
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>
 #include <vor/core/tracing/TraceManager.h>

@@ -192,4 +192,17 @@ TEST_F(FunctionLoggerTest, ExitLineIsDroppedWhenTheManagerStoppedFirst) {
     EXPECT_EQ(trace(), "Enter Scope::outlives\n");
 }
 
+TEST_F(FunctionLoggerTest, ExitLineIsDroppedWhenTheManagerWasRestarted) {
+    const std::string otherName = channelName("_OTHER");
+    setVariable(otherName + "_LOG", "other.log");
+    const LogManager::LogIndex other{1, otherName.c_str()};
+    {
+        FunctionLogger logger("Scope", "outlives", index());
+        LogManager::terminate();
+        LogManager::initialize();
+        LogManager::instance().isEnabled(other); // a new stream, perhaps where the old one was
+    } // the logger's stream is gone: nothing may touch it
+    EXPECT_EQ(vor::test::readLog(pathOf("other.log")), "");
+}
+
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "TempDir.h"
 
+#include <vor/core/logging/LogSink.h>
+
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +20,13 @@ std::string readLog(const std::filesystem::path& path);
 
 /// The lines of `text`, split at line feeds; a final line feed adds no empty line.
 std::vector<std::string> splitLines(const std::string& text);
+
+/// A host sink that keeps every text it receives, one entry per call.
+class KeepingSink : public VOR::Logging::LogSink {
+public:
+    void write(const char* text, std::size_t size) override { texts.emplace_back(text, size); }
+    std::vector<std::string> texts;
+};
 
 /// A temporary folder that is also the working folder during the test, and environment
 /// variables that are removed again after the test.

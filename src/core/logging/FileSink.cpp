@@ -3,6 +3,7 @@
 #include "core/platform/SpinWait.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace VOR {
 namespace Logging {
@@ -20,10 +21,23 @@ constexpr int kGatherLimit = 200;
 
 } // namespace
 
-FileSink::FileSink(const String& path) : ring_(kRingSize), text_(this) {
+FileSink::FileSink(const String& path, const FileOptions& options) : ring_(kRingSize), text_(this) {
+    const bool rotating = options.rotateBytes > 0 && options.rotateFiles > 0;
+    if (rotating) {
+        path_ = path;
+        nRotateBytes_ = options.rotateBytes;
+        nRotateFiles_ = options.rotateFiles;
+        constexpr std::size_t kNumberRoom = 12; // "." and the digits of an unsigned int, and NUL
+        olderPath_.resize(path.size() + kNumberRoom);
+        newerPath_.resize(path.size() + kNumberRoom);
+    }
     // Opened last, so that no failure above can leave the file open.
-    file_ = platform::openTruncated(path.c_str());
+    file_ = options.append ? platform::openAppending(path.c_str())
+                           : platform::openTruncated(path.c_str());
     bFailed_.store(file_ == platform::kNoFile, std::memory_order_relaxed);
+    if (options.append && !failed())
+        nFileHeld_ = platform::fileSize(file_);
+    bRotating_.store(rotating && !failed(), std::memory_order_relaxed);
     openPutArea();
 }
 
@@ -38,7 +52,10 @@ std::uint64_t FileSink::seal() noexcept {
         setp(nullptr, nullptr); // text put while a write failed is dropped with all later text
         return sealed;
     }
-    sealed += static_cast<std::uint64_t>(pptr() - pbase());
+    const std::uint64_t end = sealed + static_cast<std::uint64_t>(pptr() - pbase());
+    if (end > sealed && bRotating_.load(std::memory_order_relaxed))
+        planRotation(sealed, end);
+    sealed = end;
     nSealed_.store(sealed, std::memory_order_release);
     setp(pptr(), epptr()); // the rest of the run stays the put area
     return sealed;
@@ -69,9 +86,15 @@ void FileSink::writeBatch(bool gather) noexcept {
     // One write per contiguous run: the text wraps around the end of the ring at most once.
     // After a failed write nothing more goes to the file, so that it never shows a gap.
     for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end;) {
+        std::uint64_t stop = end; // the text before a marked rotation goes to the current file
+        const std::uint64_t rotateAt = nRotateAt_.load(std::memory_order_acquire);
+        if (rotateAt == from)
+            rotate();
+        else if (rotateAt > from && rotateAt < end)
+            stop = rotateAt;
         const std::size_t offset = from % kRingSize;
         const auto run =
-            static_cast<std::size_t>(std::min<std::uint64_t>(end - from, kRingSize - offset));
+            static_cast<std::size_t>(std::min<std::uint64_t>(stop - from, kRingSize - offset));
         if (!failed()) {
             // The text is in the caches of the cores that formatted it: fetching its lines at
             // once spares the kernel's copy a miss per line.
@@ -112,6 +135,49 @@ void FileSink::openPutArea() noexcept {
     const std::size_t offset = sealed % kRingSize;
     char* const start = ring_.data() + offset;
     setp(start, start + std::min(roomAfter(sealed), kRingSize - offset));
+}
+
+void FileSink::planRotation(std::uint64_t sealed, std::uint64_t end) noexcept {
+    // Part of the locker's text may already be written: then it stays with the current file.
+    if (sealed != nLockerStart_)
+        return;
+    const std::uint64_t before = nLockerStart_ - nFileStart_ + nFileHeld_;
+    if (before == 0 || end - nFileStart_ + nFileHeld_ <= nRotateBytes_)
+        return;
+    // One marked point at a time: the writer passes the last one with the text sealed so far.
+    if (nRotateAt_.load(std::memory_order_acquire) != kNoRotation)
+        commit(sealed, false);
+    nFileStart_ = nLockerStart_;
+    nFileHeld_ = 0;
+    nRotateAt_.store(nLockerStart_, std::memory_order_release);
+}
+
+void FileSink::rotate() noexcept {
+    nRotateAt_.store(kNoRotation, std::memory_order_release);
+    if (failed() || !bRotating_.load(std::memory_order_relaxed))
+        return;
+    platform::closeFile(file_);
+    platform::removeFile(numberedPath(newerPath_, nRotateFiles_));
+    for (unsigned int older = nRotateFiles_; older > 1; --older)
+        platform::renameFile(numberedPath(olderPath_, older - 1), numberedPath(newerPath_, older));
+    const char* const first = numberedPath(newerPath_, 1);
+    const bool moved = platform::renameFile(path_.c_str(), first);
+    file_ = moved ? platform::openTruncated(path_.c_str()) : platform::kNoFile;
+    if (file_ == platform::kNoFile) {
+        // Go on in the file the text was in, wherever it is now, and rotate no more.
+        bRotating_.store(false, std::memory_order_relaxed);
+        file_ = platform::openAppending(moved ? first : path_.c_str());
+        if (file_ == platform::kNoFile)
+            bFailed_.store(true, std::memory_order_release);
+    }
+}
+
+const char* FileSink::numberedPath(Vector<char>& buffer, unsigned int number) const noexcept {
+    char* p = std::copy(path_.begin(), path_.end(), buffer.data());
+    *p++ = '.';
+    p = std::to_chars(p, buffer.data() + buffer.size() - 1, number).ptr;
+    *p = '\0';
+    return buffer.data();
 }
 
 std::size_t FileSink::roomAfter(std::uint64_t sealed) const noexcept {

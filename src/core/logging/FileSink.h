@@ -2,6 +2,7 @@
 // is released, with one system call for the lines of many threads (internal).
 #pragma once
 
+#include <vor/core/logging/LogManager.h>
 #include <vor/core/memory/VORAllocator.h>
 
 #include "core/platform/CacheLines.h"
@@ -34,12 +35,18 @@ namespace Logging {
 ///
 /// A file that cannot be opened, and the first write that fails, make the sink refuse all
 /// text from then on (failed()); no thread waits for a write that will never come.
+///
+/// Rotation: a seal that would take the file past its size marks the start of its locker's text
+/// as the point where the writer starts the next file, so a locker's text stays in one file. Only
+/// the text before any of the locker is sealed can be marked; one marked point is open at a
+/// time. A rename or open that fails keeps the current file and ends rotation.
 class FileSink final : public std::streambuf {
 public:
     /// @name Construction
     ///@{
-    /// Opens `path` (text mode, emptied); a file that cannot be opened leaves the sink failed.
-    explicit FileSink(const String& path);
+    /// Opens `path` (text mode, emptied or appended to as `options` say); a file that cannot be
+    /// opened leaves the sink failed.
+    explicit FileSink(const String& path, const FileOptions& options = FileOptions());
     /// Writes out all text still held, then closes the file. No other thread may be using it.
     ~FileSink() override;
     FileSink(const FileSink&) = delete;
@@ -66,6 +73,7 @@ public:
         platform::prefetchLines(static_cast<std::streambuf*>(this), sizeof(std::streambuf));
         platform::prefetchLines(pptr(), 2 * platform::kCacheLine);
         nextLockPhase();
+        nLockerStart_ = nSealed_.load(std::memory_order_relaxed); // all earlier text is sealed
     }
     void lockLeaving() noexcept { nextLockPhase(); }
     /// Whether the file could not be opened or a write failed: the sink then drops all text.
@@ -96,6 +104,13 @@ private:
     void openPutArea() noexcept;
     /// Bytes of the ring left free by the text sealed up to `sealed` that is not yet written.
     std::size_t roomAfter(std::uint64_t sealed) const noexcept;
+    /// Under the stream's lock, before the text up to `end` is sealed after `sealed`: marks the
+    /// start of the locker's text for rotation when the file would pass its size.
+    void planRotation(std::uint64_t sealed, std::uint64_t end) noexcept;
+    /// The writer, at the marked point: closes the file, moves the names up and opens anew.
+    void rotate() noexcept;
+    /// `path_` followed by "." and `number`, in `buffer`.
+    const char* numberedPath(Vector<char>& buffer, unsigned int number) const noexcept;
 
     Vector<char> ring_; ///< byte n of the text is at n modulo its size
     std::atomic<bool> bFailed_{true};
@@ -103,6 +118,12 @@ private:
     // Written only by the thread that holds the stream's lock, like the put area.
     std::atomic<unsigned> nLockPhase_{0};   ///< odd while a thread holds the stream's lock
     std::atomic<std::uint64_t> nSealed_{0}; ///< bytes ever handed over
+    // Rotation, also the lock holder's (the writer only ends it).
+    std::atomic<bool> bRotating_{false};
+    std::uint64_t nLockerStart_ = 0; ///< where the text of the lock holder's locker starts
+    std::uint64_t nFileStart_ = 0;   ///< where the text of the current file starts
+    std::uint64_t nFileHeld_ = 0;    ///< what the current file held before that text
+    std::uint64_t nRotateBytes_ = 0;
 
     std::ostream text_; ///< also keeps the fields below off the cache lines above
 
@@ -112,6 +133,15 @@ private:
     std::atomic<int> nWaiters_{0};           ///< threads blocked on writeDone_
     std::mutex mutex_;                       ///< for blocking on writeDone_ only
     std::condition_variable writeDone_;
+
+    static constexpr std::uint64_t kNoRotation = ~std::uint64_t(0);
+    std::atomic<std::uint64_t> nRotateAt_{kNoRotation}; ///< the marked point; set by the lock
+                                                        ///< holder, cleared by the writer
+    // The writer's, for rotation only.
+    String path_;
+    unsigned int nRotateFiles_ = 0;
+    Vector<char> olderPath_; ///< room for the numbered names, so that rotating allocates nothing
+    Vector<char> newerPath_;
 };
 
 } // namespace Logging

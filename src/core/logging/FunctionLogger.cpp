@@ -3,6 +3,7 @@
 #include <vor/core/logging/LogStream.h>
 
 #include <climits>
+#include <optional>
 #include <ostream>
 
 namespace VOR {
@@ -19,6 +20,14 @@ int steppedIndent(int indent, int step) {
     return indent < INT_MIN - step ? INT_MIN : indent + step;
 }
 
+/// The lock of `stream` for the lines of the channel, with the level of a leveled logger.
+std::optional<LogStreamLocker> lockFor(LogStream& stream, bool leveled, int level,
+                                       const LogManager::LogIndex& index) {
+    if (leveled)
+        return std::optional<LogStreamLocker>(std::in_place, &stream, level, index);
+    return std::optional<LogStreamLocker>(std::in_place, &stream, index);
+}
+
 } // namespace
 
 void FunctionLogger::enter(const char* scopeName, const char* functionName, int level, bool leveled,
@@ -28,8 +37,10 @@ void FunctionLogger::enter(const char* scopeName, const char* functionName, int 
     pScopeName_ = scopeName;
     pFunctionName_ = functionName;
     index_ = index;
-    LogStream& stream = LogManager::instance().getLogStream(index_);
-    LogStreamLocker locker(&stream);
+    nManagerSerial_ = LogManager::instance().nSerial_;
+    LogStream& stream = *pStream_;
+    pStream_ = nullptr; // until the enter line is written
+    const std::optional<LogStreamLocker> locker = lockFor(stream, bLeveled_, nLevel_, index_);
     // Give the thread its indentation entry before writing: should that allocation fail, no
     // enter line without its exit line is left in the log.
     const int indent = stream.getIndent();
@@ -39,13 +50,16 @@ void FunctionLogger::enter(const char* scopeName, const char* functionName, int 
     if (bLeveled_)
         stream.ostr().flush();
     stream.setIndent(steppedIndent(indent, kIndentStep));
-    bEntered_ = true;
+    pStream_ = &stream;
 }
 
 void FunctionLogger::leave() noexcept {
     try {
-        LogStream& stream = LogManager::instance().getLogStream(index_);
-        LogStreamLocker locker(&stream);
+        // The manager keeps every stream it opened: a manager of a later start has closed it.
+        if (LogManager::instance().nSerial_ != nManagerSerial_)
+            return;
+        LogStream& stream = *pStream_;
+        const std::optional<LogStreamLocker> locker = lockFor(stream, bLeveled_, nLevel_, index_);
         stream.setIndent(steppedIndent(stream.getIndent(), -kIndentStep));
         stream.ostr() << "Exit  ";
         writeName(stream.ostr());

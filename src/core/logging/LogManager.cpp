@@ -13,12 +13,16 @@
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 namespace VOR {
@@ -35,25 +39,54 @@ struct LogManager::Internals {
         std::size_t nCount;
     };
 
+    using HostStreams = std::map<LogSink*, StreamPointer, std::less<LogSink*>,
+                                 VORAllocator<std::pair<LogSink* const, StreamPointer>>>;
+
     /// The stream of `sinkName`, opened on its first use and shared by every channel naming it.
-    LogStream& openStream(const String& sinkName) {
+    LogStream& openStream(const String& sinkName, const FileOptions& options) {
         const auto found = openStreams.find(sinkName);
         if (found != openStreams.end())
             return *found->second;
-        LogStream* stream = new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sinkName);
+        return keep(openStreams, sinkName,
+                    new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sinkName, options));
+    }
+    /// The stream of a host's sink, shared by every channel given that sink.
+    LogStream& openStream(LogSink& sink) {
+        const auto found = hostStreams.find(&sink);
+        if (found != hostStreams.end())
+            return *found->second;
+        return keep(hostStreams, &sink, new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sink));
+    }
+    /// The stream that `settings` name, or null when they name none.
+    LogStream* openStream(const ChannelSettings& settings) {
+        if (settings.hostSink)
+            return &openStream(*settings.hostSink);
+        return settings.sink.empty() ? nullptr : &openStream(settings.sink, settings.file);
+    }
+
+    /// Owns `stream` in `streams` under `key` until the manager goes.
+    template <class Streams, class Key>
+    static LogStream& keep(Streams& streams, const Key& key, LogStream* stream) {
         const StreamPointer shared(stream, VORDeleter<LogStream>(), VORAllocator<LogStream>());
-        openStreams.emplace(sinkName, shared);
+        streams.emplace(key, shared);
         return *stream;
     }
 
     platform::RecursiveLock lock;
-    OpenStreams openStreams; // owns the streams that the channels point to
+    OpenStreams openStreams; // owns the streams that the channels point to, or pointed to
+    HostStreams hostStreams;
     Vector<Table> tables;
 };
 
 LogManager* LogManager::pLogManager_ = nullptr;
 
 namespace {
+
+/// Managers made in this process; initialize() runs on one thread, before any logging.
+std::uint64_t nManagersMade = 0;
+
+/// The most earlier files a rotated log keeps: each rotation renames every one of them.
+constexpr unsigned int kMostRotatedFiles = 1000;
 
 /// The value of `name` followed by `suffix`, or null when it is not set.
 const char* variable(const String& name, const char* suffix) {
@@ -102,8 +135,53 @@ unsigned int getPrefixItems(const String& name) {
             items |= LoggingInserter::PREFIX_DATETIME;
         else if (item == "threadid")
             items |= LoggingInserter::PREFIX_THREADID;
+        else if (item == "channel")
+            items |= LoggingInserter::PREFIX_CHANNEL;
+        else if (item == "level")
+            items |= LoggingInserter::PREFIX_LEVEL;
     }
     return items;
+}
+
+/// The whole of `text` as a decimal number from `least` to `most`; nullopt otherwise.
+template <class Number>
+std::optional<Number> wholeNumber(const char* text, Number least, Number most) {
+    Number value = 0;
+    const char* const end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+/// N"_APPEND" and N"_ROTATE": "1", and "<bytes>:<files>" with both numbers positive. Any other
+/// value leaves the option off.
+FileOptions getFileOptions(const String& name) {
+    FileOptions options;
+    const char* append = variable(name, "_APPEND");
+    options.append = append && std::strcmp(append, "1") == 0;
+    const char* rotate = variable(name, "_ROTATE");
+    const char* colon = rotate ? std::strchr(rotate, ':') : nullptr;
+    if (colon) {
+        const String bytes(rotate, colon);
+        const auto size = wholeNumber<std::uint64_t>(bytes.c_str(), 1, UINT64_MAX);
+        const auto files = wholeNumber<unsigned int>(colon + 1, 1, kMostRotatedFiles);
+        if (size && files) {
+            options.rotateBytes = *size;
+            options.rotateFiles = *files;
+        }
+    }
+    return options;
+}
+
+/// The settings the channel's environment variables give.
+ChannelSettings environmentSettings(const String& name) {
+    ChannelSettings settings;
+    settings.sink = getFileName(name);
+    settings.level = getLevel(name);
+    settings.prefixItems = getPrefixItems(name);
+    settings.file = getFileOptions(name);
+    return settings;
 }
 
 } // namespace
@@ -125,7 +203,7 @@ void LogManager::throwNoManager() {
 
 LogManager::LogManager()
     : nChannels_(0), pChannels_(nullptr),
-      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals) {}
+      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {}
 
 LogManager::~LogManager() {
     Vector<Internals::Table> tables;
@@ -143,8 +221,40 @@ LogStream& LogManager::getLogStream(const LogIndex& index) {
 }
 
 const LogManager::Channel& LogManager::configure(const LogIndex& index) {
+    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    return configuredEntry(index);
+}
+
+void LogManager::configureChannel(const LogIndex& index, const ChannelSettings& settings) {
+    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    apply(entry(index), settings);
+}
+
+void LogManager::setLevel(const LogIndex& index, int level) {
+    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    configuredEntry(index).nLevel.store(level, std::memory_order_relaxed);
+}
+
+LogManager::Channel& LogManager::configuredEntry(const LogIndex& index) {
+    Channel& channel = entry(index);
+    if (!channel.bConfigured.load(std::memory_order_relaxed)) {
+        VOR_CHECK_PARAMETER(index.name);
+        apply(channel, environmentSettings(String(index.name)));
+    }
+    return channel;
+}
+
+void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
+    LogStream* stream = pInternals_->openStream(settings);
+    if (stream)
+        stream->setPrefixItems(settings.prefixItems);
+    channel.nLevel.store(settings.level, std::memory_order_relaxed);
+    channel.pStream.store(stream, std::memory_order_release);
+    channel.bConfigured.store(true, std::memory_order_release);
+}
+
+LogManager::Channel& LogManager::entry(const LogIndex& index) {
     Internals& internals = *pInternals_;
-    std::lock_guard<platform::RecursiveLock> guard(internals.lock);
     std::size_t count = nChannels_.load(std::memory_order_relaxed);
     if (index.id >= count) {
         // Grow to the id, at least doubling, so that a run of new ids costs few tables.
@@ -153,34 +263,20 @@ const LogManager::Channel& LogManager::configure(const LogIndex& index) {
         Channel* const table = VORAllocator<Channel>().allocate(grown);
         const Channel* const old = pChannels_.load(std::memory_order_relaxed);
         for (std::size_t i = 0; i < grown; ++i) {
-            Channel* entry = new (table + i) Channel{{false}, 0, nullptr};
+            Channel* copy = new (table + i) Channel{{false}, {0}, {nullptr}};
             if (i < count && old[i].bConfigured.load(std::memory_order_relaxed)) {
-                entry->nLevel = old[i].nLevel;
-                entry->pStream = old[i].pStream;
-                entry->bConfigured.store(true, std::memory_order_relaxed);
+                copy->nLevel.store(old[i].nLevel.load(std::memory_order_relaxed),
+                                   std::memory_order_relaxed);
+                copy->pStream.store(old[i].pStream.load(std::memory_order_relaxed),
+                                    std::memory_order_relaxed);
+                copy->bConfigured.store(true, std::memory_order_relaxed);
             }
         }
         internals.tables.push_back({table, grown});
         pChannels_.store(table, std::memory_order_release);
         nChannels_.store(grown, std::memory_order_release);
-        count = grown;
     }
-    Channel& channel = pChannels_.load(std::memory_order_relaxed)[index.id];
-    if (channel.bConfigured.load(std::memory_order_relaxed))
-        return channel;
-
-    VOR_CHECK_PARAMETER(index.name);
-    const String name(index.name);
-    const String fileName = getFileName(name);
-    LogStream* stream = nullptr;
-    if (!fileName.empty()) {
-        stream = &internals.openStream(fileName);
-        stream->setPrefixItems(getPrefixItems(name));
-    }
-    channel.pStream = stream;
-    channel.nLevel = getLevel(name);
-    channel.bConfigured.store(true, std::memory_order_release);
-    return channel;
+    return pChannels_.load(std::memory_order_relaxed)[index.id];
 }
 
 } // namespace Logging

@@ -7,20 +7,41 @@
 
 #include "core/logging/FileSink.h"
 #include "core/logging/FilteringStream.h"
+#include "core/logging/HostSinkBuffer.h"
 #include "core/platform/Platform.h"
 #include "core/platform/SpinWait.h"
 
-#include <iostream> // the "cout" sink: the only library source that includes it
+#include <iostream> // the "cout" and "cerr" sinks: the only library source that includes it
 #include <optional>
 
 namespace VOR {
 namespace Logging {
+namespace {
+
+/// The "cerr" sink: each locker's text in one write, so that lines of several threads, and
+/// of other writers to standard error, do not mix within a line.
+class StandardErrorSink final : public LogSink {
+public:
+    void write(const char* text, std::size_t size) override {
+        std::cerr.write(text, static_cast<std::streamsize>(size));
+        std::cerr.flush();
+    }
+};
+
+LogSink& standardError() {
+    static StandardErrorSink sink;
+    return sink;
+}
+
+} // namespace
 
 /// Everything a log stream owns. Members are destroyed in reverse order: the filter, the sink
 /// (a file sink writes out what it still holds and closes), the name, the lock.
 class LogStream::State {
 public:
-    explicit State(const String& sinkName) : sName_(sinkName), filter_(openSink()) {}
+    State(const String& sinkName, const FileOptions& options)
+        : sName_(sinkName), filter_(openSink(options)) {}
+    explicit State(LogSink& sink) : host_(std::in_place, sink), filter_(host_->text()) {}
 
     FilteringOStream<LoggingInserter>& filter() { return filter_; }
 
@@ -40,6 +61,14 @@ public:
     // which is as safe: the writers never take the stream's lock.
     void unlock() {
         const bool outermost = --nDepth_ == 0;
+        if (host_) {
+            if (outermost) {
+                host_->deliver();
+                filter_.clear(); // a text lost to a failure does not stop the later ones
+            }
+            lock_.unlock();
+            return;
+        }
         if (!file_) {
             filter_.flush();
             lock_.unlock();
@@ -57,12 +86,14 @@ public:
     }
 
 private:
-    std::ostream& openSink() {
+    std::ostream& openSink(const FileOptions& options) {
         if (sName_ == "cout")
             return std::cout;
+        if (sName_ == "cerr")
+            return host_.emplace(standardError()).text();
         if (sName_ == "debugger")
             return debugger_.emplace();
-        return file_.emplace(sName_).text();
+        return file_.emplace(sName_, options).text();
     }
 
     platform::RecursiveLock lock_;
@@ -70,11 +101,17 @@ private:
     String sName_;
     std::optional<DebuggerOstream> debugger_;
     std::optional<FileSink> file_;
+    std::optional<HostSinkBuffer> host_;
     FilteringOStream<LoggingInserter> filter_;
 };
 
-LogStream::LogStream(const String& sinkName)
-    : pState_(new (GENERAL_MEMORY, __FILE__, __LINE__) State(sinkName)) {}
+LogStream::LogStream(const String& sinkName) : LogStream(sinkName, FileOptions()) {}
+
+LogStream::LogStream(const String& sinkName, const FileOptions& options)
+    : pState_(new (GENERAL_MEMORY, __FILE__, __LINE__) State(sinkName, options)) {}
+
+LogStream::LogStream(LogSink& sink)
+    : pState_(new (GENERAL_MEMORY, __FILE__, __LINE__) State(sink)) {}
 
 LogStream::~LogStream() {
     VORDeleter<State>()(pState_);
@@ -97,13 +134,30 @@ void LogStream::setPrefixItems(unsigned int items) {
 }
 
 LogStreamLocker::LogStreamLocker(LogStream* stream) : pStream_(stream) {
-    if (pStream_)
-        pStream_->pState_->lock();
+    lock({});
+}
+
+LogStreamLocker::LogStreamLocker(LogStream* stream, const LogManager::LogIndex& index)
+    : pStream_(stream) {
+    lock({index.name, 0, false});
+}
+
+LogStreamLocker::LogStreamLocker(LogStream* stream, int level, const LogManager::LogIndex& index)
+    : pStream_(stream) {
+    lock({index.name, level, true});
+}
+
+void LogStreamLocker::lock(const LoggingInserter::LineSource& source) {
+    if (!pStream_)
+        return;
+    pStream_->pState_->lock();
+    previousSource_ = pStream_->pState_->filter().inserter().exchangeLineSource(source);
 }
 
 LogStreamLocker::~LogStreamLocker() {
     if (!pStream_)
         return;
+    pStream_->pState_->filter().inserter().exchangeLineSource(previousSource_);
     pStream_->pState_->unlock();
     pStream_ = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "core/platform/Platform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace VOR {
@@ -29,7 +30,8 @@ LoggingInserter::LoggingInserter() : bLineStart_(true), nPrefixItems_(0), dateTi
 
 LoggingInserter::LoggingInserter(const LoggingInserter& other)
     : bLineStart_(other.bLineStart_), indentByThread_(other.indentByThread_),
-      nPrefixItems_(other.nPrefixItems_.load()), dateTime_(other.dateTime_) {}
+      nPrefixItems_(other.nPrefixItems_.load()), dateTime_(other.dateTime_),
+      lineSource_(other.lineSource_) {}
 
 LoggingInserter& LoggingInserter::operator=(const LoggingInserter& other) {
     if (this != &other) {
@@ -39,6 +41,7 @@ LoggingInserter& LoggingInserter::operator=(const LoggingInserter& other) {
         bLineStart_ = other.bLineStart_;
         nPrefixItems_.store(other.nPrefixItems_.load());
         dateTime_ = other.dateTime_;
+        lineSource_ = other.lineSource_;
     }
     return *this;
 }
@@ -97,6 +100,17 @@ void LoggingInserter::writeLineStart(std::streambuf& dest) {
     }
     if (items & PREFIX_DATETIME) {
         dest.sputn(dateTime_.aText, static_cast<std::streamsize>(refreshDateTime()));
+        dest.sputc(' ');
+    }
+    if ((items & PREFIX_CHANNEL) && lineSource_.pChannel && *lineSource_.pChannel) {
+        dest.sputn(lineSource_.pChannel,
+                   static_cast<std::streamsize>(std::strlen(lineSource_.pChannel)));
+        dest.sputc(' ');
+    }
+    if ((items & PREFIX_LEVEL) && lineSource_.bLeveled) {
+        char level[16];
+        const char* const end = std::to_chars(level, level + sizeof level, lineSource_.nLevel).ptr;
+        dest.sputn(level, end - level);
         dest.sputc(' ');
     }
     const auto found = indentByThread_.find(ThreadID(self.nId));

@@ -58,6 +58,14 @@ FileHandle openTruncated(const char* path) noexcept;
 bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept;
 /// Closes the file; kNoFile is ignored.
 void closeFile(FileHandle file) noexcept;
+/// Opens `path` as openTruncated does, but keeps what it holds: every write goes to its end.
+FileHandle openAppending(const char* path) noexcept;
+/// The size of the open file in bytes (0 when it cannot be had).
+std::uint64_t fileSize(FileHandle file) noexcept;
+/// Renames the closed file `from` to `to`, replacing a file named `to`. False when it failed.
+bool renameFile(const char* from, const char* to) noexcept;
+/// Removes the closed file `path`; one that is missing or cannot be removed is left.
+void removeFile(const char* path) noexcept;
 
 /// Seconds since the epoch, and their broken-down local time (false when it cannot be had).
 long long currentTime() noexcept;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // A host of the static library must see the export header's static define, which turns the
 // DLL import off on Windows; the package checks say which kind of library they link.
@@ -25,6 +26,23 @@
 #error "VOR_CORE_VERSION_AT_LEAST does not order the headers' own version"
 #endif
 
+// A host's own sink, given a line by a one-line statement across the library boundary.
+struct HostSink : VOR::Logging::LogSink {
+    void write(const char* text, std::size_t size) override { received.assign(text, size); }
+    std::string received;
+};
+
+bool hostSinkReceivesALine() {
+    HostSink sink;
+    VOR::Core::AutoInitializer library;
+    const VOR::Logging::LogManager::LogIndex channel = {0, "MyHost"};
+    VOR::Logging::ChannelSettings settings;
+    settings.hostSink = &sink;
+    VOR::Logging::LogManager::instance().configureChannel(channel, settings);
+    VOR_LOG(channel) << "filtered " << 4 << " tiles";
+    return sink.received == "filtered 4 tiles\n";
+}
+
 int main() {
     if (VOR::Core::Library::isInitialized() || VOR_private::allocationFunction != nullptr) {
         return 1;
@@ -32,6 +50,10 @@ int main() {
     if (std::strcmp(VOR::Core::getVersionString(), VOR_CORE_VERSION_STRING) != 0) {
         std::printf("headers %s, library %s\n", VOR_CORE_VERSION_STRING,
                     VOR::Core::getVersionString());
+        return 1;
+    }
+    if (!hostSinkReceivesALine()) {
+        std::printf("the host sink did not receive the line\n");
         return 1;
     }
     const VOR::String text = VOR::convertString(std::string("host"));

@@ -5,6 +5,7 @@
 #include <vor/core/Export.h>
 #include <vor/core/logging/LogManager.h>
 
+#include <cstdint>
 #include <iosfwd>
 
 namespace VOR {
@@ -23,21 +24,23 @@ public:
     /// Writes when the channel is enabled.
     FunctionLogger(const char* scopeName, const char* functionName,
                    const LogManager::LogIndex& index)
-        : bEntered_(false) {
-        if (LogManager::instance().isEnabled(index))
+        : pStream_(LogManager::instance().findLogStream(index)) {
+        if (pStream_)
             enter(scopeName, functionName, 0, false, index);
     }
     /// Writes when the channel is enabled for `level`.
     FunctionLogger(const char* scopeName, const char* functionName, int level,
                    const LogManager::LogIndex& index)
-        : bEntered_(false) {
-        if (LogManager::instance().isEnabled(level, index))
+        : pStream_(LogManager::instance().findLogStream(level, index)) {
+        if (pStream_)
             enter(scopeName, functionName, level, true, index);
     }
-    /// Writes the exit line when the constructor wrote the enter line (its answer is kept, so
-    /// the lines stay paired). If the log manager is already gone the line is dropped.
+    /// Writes the exit line when the constructor wrote the enter line, into the same stream
+    /// (its answer is kept, so the lines stay paired also when the channel is changed
+    /// meanwhile). If the log manager is gone, or was stopped and started anew, the line is
+    /// dropped.
     ~FunctionLogger() {
-        if (bEntered_)
+        if (pStream_)
             leave();
     }
     FunctionLogger(const FunctionLogger&) = delete;
@@ -45,17 +48,18 @@ public:
     ///@}
 
 private:
-    /// Keeps the names, the level and the channel (only the exit line reads them again), then
-    /// writes the enter line.
+    /// Keeps the names, the level and the channel (the exit line reads them again for its text
+    /// and its prefix), then writes the enter line; pStream_ is null again if that fails.
     void enter(const char* scopeName, const char* functionName, int level, bool leveled,
                const LogManager::LogIndex& index);
     void leave() noexcept;
     void writeName(std::ostream& os) const;
 
-    // Only bEntered_ is set for a logger that wrote nothing; the rest is set by enter().
+    // Only pStream_ is set for a logger that wrote nothing; the rest is set by enter().
+    LogStream* pStream_; ///< where the enter line was written; null: nothing was written
+    std::uint64_t nManagerSerial_; ///< the manager that holds pStream_ open
     int nLevel_;
     bool bLeveled_;
-    bool bEntered_; ///< the enter line was written
     const char* pScopeName_;
     const char* pFunctionName_;
     LogManager::LogIndex index_;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <vor/core/Export.h>
+#include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LoggingInserter.h>
 #include <vor/core/memory/VORAllocator.h>
 
 #include <ostream>
@@ -11,10 +13,12 @@ namespace VOR {
 namespace Logging {
 
 /// A log sink with the filter that prefixes and indents its lines, and the lock that makes
-/// one writer's text a unit. The sink name "cout" is the standard output, "debugger" the
-/// debugger's output channel (see DebuggerOstream); any other name is a file path, opened
-/// once, in text mode, and emptied here. A file that cannot be opened drops all text without
-/// a report, and so does a file sink once a write to it has failed.
+/// one writer's text a unit. The sink name "cout" is the standard output, "cerr" the standard
+/// error (each locker's text in one write), "debugger" the debugger's output channel (see
+/// DebuggerOstream); any other name is a file path, opened once, in text mode, and emptied
+/// here unless the file options say to append. A file that cannot be opened drops all text
+/// without a report, and so does a file sink once a write to it has failed. A host's LogSink
+/// receives each locker's whole text.
 ///
 /// Writers hold a LogStreamLocker around their writes and indentation changes.
 class VOR_CORE_API LogStream {
@@ -25,6 +29,12 @@ public:
     /// Opens the sink named `sinkName` (see the class description).
     /// @throws std::bad_alloc when the memory hooks yield no memory; nothing is left open.
     explicit LogStream(const String& sinkName);
+    /// Opens the sink named `sinkName`; a file as `options` say.
+    /// @throws std::bad_alloc when the memory hooks yield no memory; nothing is left open.
+    LogStream(const String& sinkName, const FileOptions& options);
+    /// Writes into the host's `sink`, which must outlive the stream.
+    /// @throws std::bad_alloc when the memory hooks yield no memory.
+    explicit LogStream(LogSink& sink);
     /// Closes the sink; a file sink first writes out the text it still holds.
     ~LogStream();
     LogStream(const LogStream&) = delete;
@@ -67,18 +77,33 @@ private:
 ///
 /// Threads that release lockers of one file stream at the same time share the system calls:
 /// one thread writes the text of all of them while the others wait for that write.
+///
+/// A locker made with a channel names the channel (and level) of its lines for the prefix items
+/// "channel" and "level"; a locker made with the stream alone gives its lines neither.
 class VOR_CORE_API LogStreamLocker {
 public:
     /// Takes the lock of `stream`, waiting while another thread holds it.
     /// @param stream the stream to lock, or null for a locker that does nothing
     explicit LogStreamLocker(LogStream* stream);
+    /// Takes the lock of `stream` for lines of the channel `index`.
+    /// @param stream the stream to lock, or null for a locker that does nothing
+    /// @param index the channel; its name must outlive the locker
+    LogStreamLocker(LogStream* stream, const LogManager::LogIndex& index);
+    /// Takes the lock of `stream` for lines of the channel `index` at `level`.
+    /// @param stream the stream to lock, or null for a locker that does nothing
+    /// @param level the level of the lines
+    /// @param index the channel; its name must outlive the locker
+    LogStreamLocker(LogStream* stream, int level, const LogManager::LogIndex& index);
     /// Flushes the stream's text into its sink and releases the lock.
     ~LogStreamLocker();
     LogStreamLocker(const LogStreamLocker&) = delete;
     LogStreamLocker& operator=(const LogStreamLocker&) = delete;
 
 private:
+    void lock(const LoggingInserter::LineSource& source);
+
     LogStream* pStream_;
+    LoggingInserter::LineSource previousSource_; ///< restored at release, for nested lockers
 };
 
 } // namespace Logging

@@ -25,10 +25,21 @@ namespace Logging {
 /// text is converted at most once a second and kept here, under that same lock.
 class VOR_CORE_API LoggingInserter {
 public:
-    /// Prefix item bits. The thread id is always written before the date and time.
+    /// Prefix item bits. Whatever order they were named in, a line starts with the thread id,
+    /// then the date and time, the channel and the level.
     enum PrefixItem : unsigned int {
         PREFIX_DATETIME = 1u, ///< local "year/mm/dd hh:mm:ss", then a blank
         PREFIX_THREADID = 2u, ///< the calling thread's id in decimal, then a blank
+        PREFIX_CHANNEL = 4u,  ///< the name of the line's channel (if not empty), then a blank
+        PREFIX_LEVEL = 8u,    ///< for a leveled line, its level in decimal, then a blank
+    };
+
+    /// The channel and level of the text being written, for the channel and level items. Only
+    /// the writers that know them say so (see LogStreamLocker); other text has neither item.
+    struct LineSource {
+        const char* pChannel = nullptr; ///< the channel's name; null: none
+        int nLevel = 0;                 ///< the level, when bLeveled
+        bool bLeveled = false;          ///< whether the text has a level
     };
 
     /// @name Construction and copy
@@ -53,6 +64,13 @@ public:
     int getIndent() const;
     /// Sets the calling thread's indentation; zero or negative writes no blanks.
     void setIndent(int indent);
+    /// Makes `source` the channel and level of the lines that start from now on.
+    /// @return the source it replaces
+    LineSource exchangeLineSource(const LineSource& source) {
+        const LineSource previous = lineSource_;
+        lineSource_ = source;
+        return previous;
+    }
     ///@}
 
     /// @name Filtering
@@ -85,6 +103,7 @@ private:
     IndentMap indentByThread_;
     std::atomic<unsigned int> nPrefixItems_;
     DateTimeCache dateTime_;
+    LineSource lineSource_;
 };
 
 } // namespace Logging

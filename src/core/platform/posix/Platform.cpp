@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,6 +154,24 @@ bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
 void closeFile(FileHandle file) noexcept {
     if (file != kNoFile)
         close(file);
+}
+
+FileHandle openAppending(const char* path) noexcept {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    return fd < 0 ? kNoFile : fd;
+}
+
+std::uint64_t fileSize(FileHandle file) noexcept {
+    struct stat status;
+    return fstat(file, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+}
+
+bool renameFile(const char* from, const char* to) noexcept {
+    return std::rename(from, to) == 0;
+}
+
+void removeFile(const char* path) noexcept {
+    std::remove(path);
 }
 
 long long currentTime() noexcept {

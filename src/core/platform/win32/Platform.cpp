@@ -110,6 +110,24 @@ void closeFile(FileHandle file) noexcept {
         _close(file);
 }
 
+FileHandle openAppending(const char* path) noexcept {
+    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_APPEND | _O_TEXT, _S_IREAD | _S_IWRITE);
+    return fd < 0 ? kNoFile : fd;
+}
+
+std::uint64_t fileSize(FileHandle file) noexcept {
+    const __int64 size = _filelengthi64(file);
+    return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+}
+
+bool renameFile(const char* from, const char* to) noexcept {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void removeFile(const char* path) noexcept {
+    DeleteFileA(path);
+}
+
 long long currentTime() noexcept {
     return static_cast<long long>(_time64(nullptr));
 }

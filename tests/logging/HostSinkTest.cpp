@@ -1,0 +1,111 @@
+// Host sinks: each locker's whole text in one call, in lock order, and a sink that throws or
+// logs itself.
+#include "LoggingTestSupport.h"
+
+#include <vor/core/logging/Log.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using VOR::Logging::ChannelSettings;
+using VOR::Logging::LoggingInserter;
+using VOR::Logging::LogManager;
+using VOR::Logging::LogStream;
+using VOR::Logging::LogStreamLocker;
+
+namespace {
+
+/// Keeps every text; throws instead for the calls whose number (from 0) is in `throwAt`, and
+/// logs to `echo` during the call when it is set.
+class TestSink : public vor::test::KeepingSink {
+public:
+    void write(const char* text, std::size_t size) override {
+        const int call = calls++;
+        if (echo)
+            VOR_LOG(*echo) << "echo of call " << call;
+        for (int failing : throwAt) {
+            if (failing == call)
+                throw std::runtime_error("host failure");
+        }
+        KeepingSink::write(text, size);
+    }
+    std::vector<int> throwAt;
+    const LogManager::LogIndex* echo = nullptr;
+    int calls = 0;
+};
+
+class HostSinkTest : public vor::test::LoggingTest {
+protected:
+    void SetUp() override {
+        LoggingTest::SetUp();
+        name_ = channelName();
+        LogManager::initialize();
+        ChannelSettings settings;
+        settings.hostSink = &sink_;
+        settings.prefixItems = LoggingInserter::PREFIX_CHANNEL;
+        LogManager::instance().configureChannel(index(), settings);
+    }
+    void TearDown() override {
+        LogManager::terminate();
+        LoggingTest::TearDown();
+    }
+
+    LogManager::LogIndex index() const { return {0, name_.c_str()}; }
+    std::string line(const std::string& text) const { return name_ + " " + text + "\n"; }
+
+    TestSink sink_;
+
+private:
+    std::string name_;
+};
+
+TEST_F(HostSinkTest, ReceivesEachLockersWholeTextInOrder) {
+    VOR_LOG(index()) << "one";
+    {
+        LogStream& stream = LogManager::instance().getLogStream(index());
+        LogStreamLocker outer(&stream, index());
+        stream.ostr() << "two\n";
+        {
+            LogStreamLocker inner(&stream, index());
+            stream.ostr() << "three\n";
+        }
+        stream.ostr() << "four\n";
+    }
+    { VOR_TRACE_FUNCTION("Scope", index()); }
+    EXPECT_EQ(sink_.texts, (std::vector<std::string>{
+                               line("one"), line("two") + line("three") + line("four"),
+                               line("Enter Scope::TestBody"), line("Exit  Scope::TestBody")}));
+}
+
+TEST_F(HostSinkTest, ChannelsGivenOneSinkShareItsStream) {
+    const std::string otherName = channelName("_OTHER");
+    const LogManager::LogIndex other = {1, otherName.c_str()};
+    ChannelSettings settings;
+    settings.hostSink = &sink_;
+    LogManager::instance().configureChannel(other, settings);
+    EXPECT_EQ(&LogManager::instance().getLogStream(other),
+              &LogManager::instance().getLogStream(index()));
+    VOR_LOG(other) << "from the other";
+    EXPECT_EQ(sink_.texts, std::vector<std::string>{otherName + " from the other\n"});
+}
+
+TEST_F(HostSinkTest, ThrowingSinkDropsOnlyThatText) {
+    sink_.throwAt = {0, 2};
+    VOR_LOG(index()) << "dropped";
+    VOR_LOG(index()) << "kept";
+    VOR_LOG(index()) << "dropped too";
+    VOR_LOG(index()) << "kept too";
+    EXPECT_EQ(sink_.texts, (std::vector<std::string>{line("kept"), line("kept too")}));
+}
+
+TEST_F(HostSinkTest, TextTheSinkLogsItselfComesWithTheNextText) {
+    const LogManager::LogIndex channel = index();
+    sink_.echo = &channel;
+    VOR_LOG(index()) << "first";
+    VOR_LOG(index()) << "second";
+    EXPECT_EQ(sink_.texts,
+              (std::vector<std::string>{line("first"), line("echo of call 0") + line("second")}));
+}
+
+} // namespace
