@@ -28,7 +28,7 @@ const CurrentThread& currentThread() noexcept {
     if (self.nId == 0) {
         // Registered at the first fill, not at load: no record can be stale before it.
         static const bool bForgetInForkChild =
-            (platform::callInChildAfterFork(&forgetForkingThread), true);
+            (platform::callAroundFork(nullptr, nullptr, &forgetForkingThread), true);
         static_cast<void>(bForgetInForkChild);
         const std::uint32_t id = platform::currentThreadId();
         const std::to_chars_result end =

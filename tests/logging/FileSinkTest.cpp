@@ -1,12 +1,21 @@
 // File sinks under many threads: each line is in the file when its locker's release returns,
 // whole and in lock order, also when one locker writes more than the sink buffers; and a sink
 // whose writes fail drops its text without keeping anyone waiting.
+#include "Environment.h"
+#include "ForkedChild.h"
 #include "LoggingTestSupport.h"
 #include "Threads.h"
 
 #include <vor/core/logging/LogStream.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -171,6 +180,58 @@ TEST_F(FileSinkTest, FailedWriteDropsAllLaterTextAndKeepsNoWriterWaiting) {
 }
 
 #ifdef __linux__
+// A logger must not end the program it serves: with SIGPIPE's default action this test process
+// would end at the write into the pipe whose reader has left.
+TEST_F(FileSinkTest, PipeWhoseReaderLeftFailsLikeAFullDisk) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    const int reader = open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    LogStream stream("pipe");
+    writeLine(stream, "read");
+    EXPECT_FALSE(stream.ostr().bad());
+    close(reader);
+    writeLine(stream, "lost");
+    EXPECT_TRUE(stream.ostr().bad());
+}
+#endif
+
+// Each stream appends, so the lines of two streams on one file interleave and none overwrites
+// another, whether the streams are in one process or in two.
+TEST_F(FileSinkTest, TwoNamesOfOneFileKeepEveryLine) {
+    if (vor::test::underWine())
+        GTEST_SKIP() << "Wine does not make the writes of two handles with append access atomic";
+    constexpr int kLines = 4000; // some 80 KB: more than the sink holds, so lines cross its end
+    LogStream named(VOR::String(pathOf("alias.log").c_str()));
+    LogStream aliased("./alias.log"); // the test runs in the temporary folder
+    onThreads(2, [&](int thread) {
+        LogStream& stream = thread == 0 ? named : aliased;
+        for (int line = 0; line < kLines; ++line)
+            writeLine(stream, "thread " + std::to_string(thread) + " line " + std::to_string(line));
+    });
+    expectWholeLinesInOrder(vor::test::readLog(pathOf("alias.log")), 2, kLines);
+}
+
+#ifndef _WIN32
+TEST_F(FileSinkTest, TwoProcessesOnOneFileKeepEveryLine) {
+    constexpr int kLines = 4000; // some 80 KB: more than the sink holds, so lines cross its end
+    LogStream parents("shared.log");
+    LogStream childs("shared.log");
+    const auto writeLines = [&](LogStream& stream, int process) {
+        for (int line = 0; line < kLines; ++line)
+            writeLine(stream,
+                      "thread " + std::to_string(process) + " line " + std::to_string(line));
+    };
+    vor::test::ForkedChild child([&] {
+        writeLines(childs, 1);
+        return 0;
+    });
+    writeLines(parents, 0);
+    EXPECT_EQ(child.wait(std::chrono::seconds(30)), 0);
+    expectWholeLinesInOrder(vor::test::readLog(pathOf("shared.log")), 2, kLines);
+}
+#endif
+
+#ifdef __linux__
 /// In a child process: writes "kept", makes the next write fail by a file size limit (its
 /// signal ignored, so that the write returns EFBIG), lifts the limit so that writes could
 /// succeed again, and writes once more. Exits with 0 when the stream went bad at the failure.
@@ -230,7 +291,7 @@ TEST_F(HeldFileSinkTest, BlockedWaiterReturnsWhenTheWriteBeforeItsTextIsOver) {
     std::string text;
     {
         vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
-        ASSERT_TRUE(writer.blockedIn(SYS_write));
+        ASSERT_TRUE(writer.blockedIn(SYS_writev));
         vor::test::ObservedThread waiter([&] { writeLine(stream, "second"); });
         ASSERT_TRUE(waiter.blockedIn(SYS_futex));
         text = sink.pipe.drain();
@@ -251,7 +312,7 @@ TEST_F(HeldFileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIs
     std::string text;
     {
         vor::test::ObservedThread first([&] { writeLine(stream, "x"); });
-        ASSERT_TRUE(first.blockedIn(SYS_write));
+        ASSERT_TRUE(first.blockedIn(SYS_writev));
         vor::test::ObservedThread waiter([&] { writeLine(stream, waiterLine); });
         ASSERT_TRUE(waiter.blockedIn(SYS_futex));
         vor::test::ObservedThread covering([&] { writeLine(stream, "v"); });
@@ -263,7 +324,7 @@ TEST_F(HeldFileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIs
         EXPECT_TRUE(first.finished());
         EXPECT_TRUE(covering.finished());
         vor::test::ObservedThread next([&] { writeLine(stream, "z"); });
-        EXPECT_TRUE(next.blockedIn(SYS_write));
+        EXPECT_TRUE(next.blockedIn(SYS_writev));
         waiter.resume();
         EXPECT_TRUE(waiter.finished());
         text = sink.pipe.drain();
@@ -282,7 +343,7 @@ TEST_F(HeldFileSinkTest, TextHandedOverBeforeAFailedWriteIsDroppedWithIt) {
     std::string text;
     {
         vor::test::ObservedThread failing([&] { writeLine(stream, "x"); });
-        ASSERT_TRUE(failing.blockedIn(SYS_write));
+        ASSERT_TRUE(failing.blockedIn(SYS_writev));
         vor::test::ObservedThread waiter([&] { writeLine(stream, "u"); });
         ASSERT_TRUE(waiter.blockedIn(SYS_futex));
         // The first write fails while the waiter is stopped; then a reader makes room again.
@@ -310,7 +371,7 @@ TEST_F(HeldFileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {
     std::string text;
     {
         vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
-        ASSERT_TRUE(writer.blockedIn(SYS_write));
+        ASSERT_TRUE(writer.blockedIn(SYS_writev));
         vor::test::ObservedThread next([&] { writeLine(stream, "second"); });
         ASSERT_TRUE(next.blockedIn(SYS_futex));
         vor::test::ObservedThread holder([&] {

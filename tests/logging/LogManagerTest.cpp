@@ -11,6 +11,7 @@
 #include <vor/core/logging/LogStream.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <list>
@@ -131,6 +132,14 @@ const LevelCase kLevelCases[] = {
     {"LeadingBlankAndTrailingLettersAbove", " 7x", 8, false},
     {"NegativeLevel", "-2", -2, true},
     {"NegativeLevelAbove", "-2", -1, false},
+    {"LargestInt", "2147483647", INT_MAX, true},
+    {"BeyondTheLargestIntPassesEveryLevel", "2147483648", INT_MAX, true},
+    {"FarBeyondTheLargestIntPassesEveryLevel", "99999999999999999999999", INT_MAX, true},
+    {"SmallestInt", "-2147483648", INT_MIN, true},
+    {"SmallestIntRefusesAbove", "-2147483648", INT_MIN + 1, false},
+    {"BelowTheSmallestIntPassesOnlyIt", "-2147483649", INT_MIN, true},
+    {"BelowTheSmallestIntRefusesAbove", "-2147483649", INT_MIN + 1, false},
+    {"FarBelowTheSmallestIntRefusesZero", "-99999999999999999999999", 0, false},
 #ifndef _WIN32
     {"EmptyIsZero", "", 0, true},
     {"EmptyIsNotOne", "", 1, false},
@@ -193,6 +202,28 @@ TEST_P(LogPrefixTest, PrefixVariableSelectsTheLineItems) {
 
 INSTANTIATE_TEST_SUITE_P(Items, LogPrefixTest, ::testing::ValuesIn(kPrefixCases),
                          vor::test::caseName);
+
+// The value is read in one pass: a quadratic reading took seconds for one megabyte, under the
+// manager's lock. The bound leaves a wide margin for slow and sanitized builds.
+TEST_F(LogManagerTest, MegabytePrefixValueIsReadInWellUnderASecond) {
+#ifdef _WIN32
+    constexpr std::size_t kValueSize = 32000; // Windows keeps no longer value
+#else
+    constexpr std::size_t kValueSize = 1u << 20;
+#endif
+    std::string value;
+    while (value.size() < kValueSize)
+        value += "a;";
+    value += "threadid";
+    const LogManager::LogIndex index = channel(2);
+    configure(index, "_LOG", "long.log");
+    configure(index, "_PREFIX", value);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(manager().isEnabled(index));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    const VOR::String id = VOR::ThreadID().asString();
+    EXPECT_EQ(writtenLine(index, pathOf("long.log")), std::string(id.data(), id.size()) + " x");
+}
 
 TEST_F(LogManagerTest, ChannelsNamingOneSinkShareItsStreamWithTheirOwnLevels) {
     const LogManager::LogIndex first = channel(0, "_A");

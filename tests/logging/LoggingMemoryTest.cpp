@@ -220,6 +220,29 @@ TEST_F(LoggingMemoryTest, FunctionLoggerThatCannotIndentWritesNoEnterLine) {
     LogManager::terminate();
 }
 
+// Threads that come and go, each tracing a function, leave the stream's memory as it was after
+// the first of them, and a thread that goes back into a function needs no new memory.
+TEST_F(LoggingMemoryTest, ThreadsBackAtZeroIndentationLeaveNothingInTheStream) {
+    const std::string name = channelName();
+    setVariable(name + "_LOG", "churn.log");
+    const LogManager::LogIndex index{0, name.c_str()};
+    LogManager::initialize();
+    const auto traceOnNewThread = [&] {
+        std::thread([&] { FunctionLogger("Scope", "f", index); }).join();
+    };
+    traceOnNewThread();
+    const std::size_t afterFirst = memoryCounts().outstanding();
+    for (int thread = 0; thread < 200; ++thread)
+        traceOnNewThread();
+    EXPECT_EQ(memoryCounts().outstanding(), afterFirst);
+    {
+        RefusedAllocations refused;
+        FunctionLogger("Scope", "f", index);
+    }
+    EXPECT_EQ(vor::test::splitLines(vor::test::readLog("churn.log")).size(), 2u * 202);
+    LogManager::terminate();
+}
+
 TEST_F(LoggingMemoryTest, InserterAssignmentThatCannotAllocateKeepsItsTarget) {
     LoggingInserter source;
     source.setIndent(1);

@@ -241,4 +241,35 @@ TEST(DeleterTest, VORDeleterDestroysAndReleasesThroughTheSharedPointer) {
     EXPECT_EQ(destroyed, 1);
 }
 
+#ifndef NDEBUG
+// Blocks one byte past the start of what malloc gives: aligned to less than anything.
+void* misalignedAllocate(std::size_t size, VOR::MemoryType, const char*, int) {
+    return static_cast<char*>(std::malloc(size + 1)) + 1;
+}
+void misalignedRelease(void* p, VOR::MemoryType, const char*, int) {
+    std::free(static_cast<char*>(p) - 1);
+}
+#endif
+
+// The hooks are filled once per process: each death test's own process installs them.
+TEST(HookAlignmentDeathTest, DebugBuildsStopAtAMisalignedBlock) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is made in Debug builds";
+#else
+    const char* const message = "allocation hook returned .*not aligned to";
+    EXPECT_DEATH(
+        {
+            VOR::setAllocationDeallocationFunction(&misalignedAllocate, &misalignedRelease);
+            new (GENERAL_MEMORY, __FILE__, __LINE__) int(1);
+        },
+        message);
+    EXPECT_DEATH(
+        {
+            VOR::setAllocationDeallocationFunction(&misalignedAllocate, &misalignedRelease);
+            VOR::String(100, 'x');
+        },
+        message);
+#endif
+}
+
 } // namespace

@@ -1,10 +1,21 @@
 #include "core/platform/Platform.h"
 
+#include "LoggingTestSupport.h"
 #include "MachineCode.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -77,7 +88,7 @@ using OutputFileTest = vor::test::TempDirTest;
 TEST_F(OutputFileTest, IsEmptiedWhenOpenedAndTakesLargeWritesWhole) {
     const std::string path = (tempDir() / "out.log").string();
     std::ofstream(path) << "old contents\n";
-    const FileHandle file = openTruncated(path.c_str());
+    const FileHandle file = openForAppending(path.c_str(), true);
     ASSERT_NE(file, kNoFile);
     EXPECT_EQ(vor::test::readFile(path), "");
     std::string text(3 << 20, 'x');
@@ -97,16 +108,129 @@ TEST_F(OutputFileTest, IsEmptiedWhenOpenedAndTakesLargeWritesWhole) {
 }
 
 TEST_F(OutputFileTest, ThatCannotBeOpenedIsNoFile) {
-    EXPECT_EQ(openTruncated((tempDir() / "missing-folder" / "out.log").string().c_str()), kNoFile);
+    EXPECT_EQ(openForAppending((tempDir() / "missing-folder" / "out.log").string().c_str(), true),
+              kNoFile);
     closeFile(kNoFile);
 }
 
 #ifdef __linux__
 TEST_F(OutputFileTest, FailedWriteIsReported) {
-    const FileHandle full = openTruncated("/dev/full");
+    const FileHandle full = openForAppending("/dev/full", true);
     ASSERT_NE(full, kNoFile);
     EXPECT_FALSE(writeAll(full, "text", 4));
     closeFile(full);
+}
+#endif
+
+TEST_F(OutputFileTest, KeepsItsContentWhenNotTruncated) {
+    const std::string path = (tempDir() / "kept.log").string();
+    std::ofstream(path) << "old\n";
+    const FileHandle file = openForAppending(path.c_str(), false);
+    ASSERT_NE(file, kNoFile);
+    EXPECT_TRUE(writeAll(file, "new\n", 4));
+    closeFile(file);
+    EXPECT_EQ(vor::test::readLog(path), "old\nnew\n");
+}
+
+// Two handles on one file (two streams, or two processes) each write at the file's end, so
+// neither overwrites what the other wrote.
+TEST_F(OutputFileTest, TwoHandlesOnOneFileKeepEveryWrite) {
+    const std::string path = (tempDir() / "shared.log").string();
+    const FileHandle first = openForAppending(path.c_str(), true);
+    const FileHandle second = openForAppending(path.c_str(), true);
+    ASSERT_NE(first, kNoFile);
+    ASSERT_NE(second, kNoFile);
+    std::string expected;
+    for (int line = 0; line < 1000; ++line) {
+        const std::string a = "first " + std::to_string(line) + "\n";
+        const std::string b = "second " + std::to_string(line) + "\n";
+        EXPECT_TRUE(writeAll(first, a.data(), a.size()));
+        EXPECT_TRUE(writeAll(second, b.data(), b.size()));
+        expected += a + b;
+    }
+    closeFile(first);
+    closeFile(second);
+    EXPECT_TRUE(vor::test::readLog(path) == expected) << "writes were lost or overwritten";
+}
+
+#ifdef __linux__
+// A named pipe: the open for writing blocks until a reader comes.
+class PipeFileTest : public vor::test::TempDirTest {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        path_ = (tempDir() / "pipe").string();
+        ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    }
+    int openReader() const { return open(path_.c_str(), O_RDONLY | O_NONBLOCK); }
+    std::string path_;
+};
+
+void ignoreSignal(int) {}
+
+TEST_F(PipeFileTest, OpenInterruptedBySignalsIsTriedAgain) {
+    struct sigaction interrupting = {}, previous = {};
+    interrupting.sa_handler = &ignoreSignal; // no SA_RESTART: the blocked open fails with EINTR
+    sigemptyset(&interrupting.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &previous), 0);
+    std::atomic<bool> opened{false};
+    FileHandle file = kNoFile;
+    std::thread writer([&] {
+        file = openForAppending(path_.c_str(), true);
+        opened = true;
+    });
+    for (int signal = 0; signal < 5 && !opened; ++signal) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pthread_kill(writer.native_handle(), SIGUSR1);
+    }
+    const int reader = openReader(); // lets the open through
+    writer.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    ASSERT_NE(file, kNoFile);
+    EXPECT_TRUE(writeAll(file, "line\n", 5));
+    char text[8] = {};
+    EXPECT_EQ(read(reader, text, sizeof text), 5);
+    EXPECT_STREQ(text, "line\n");
+    closeFile(file);
+    close(reader);
+}
+
+bool sigpipePending() {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1;
+}
+
+bool sigpipeBlocked() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGPIPE) == 1;
+}
+
+// With SIGPIPE's default action the test process would end at the failed write.
+TEST_F(PipeFileTest, WriteAfterTheReaderLeftFailsWithoutSigpipe) {
+    const int reader = openReader();
+    const FileHandle file = openForAppending(path_.c_str(), true);
+    ASSERT_NE(file, kNoFile);
+    EXPECT_TRUE(writeAll(file, "read\n", 5));
+    close(reader);
+    EXPECT_FALSE(writeAll(file, "lost\n", 5));
+    EXPECT_FALSE(sigpipePending());
+    EXPECT_FALSE(sigpipeBlocked()) << "the thread's signal mask must be as it was";
+
+    // A SIGPIPE the process raised itself, waiting behind the host's own mask, stays for it.
+    sigset_t sigpipe;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    raise(SIGPIPE);
+    EXPECT_FALSE(writeAll(file, "lost\n", 5));
+    EXPECT_TRUE(sigpipePending());
+    EXPECT_TRUE(sigpipeBlocked());
+    const timespec noWait = {0, 0};
+    EXPECT_EQ(sigtimedwait(&sigpipe, nullptr, &noWait), SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
+    closeFile(file);
 }
 #endif
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 
 namespace vor {
@@ -20,6 +24,16 @@ void unsetEnv(const std::string& name) {
     ASSERT_EQ(_putenv_s(name.c_str(), ""), 0);
 #else
     ASSERT_EQ(::unsetenv(name.c_str()), 0);
+#endif
+}
+
+// Wine's ntdll exports its version; Windows' does not.
+bool underWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
 #endif
 }
 

@@ -1,4 +1,5 @@
-// Environment variables of the test process, set before the library reads them.
+// Environment variables of the test process, set before the library reads them, and the
+// system it runs on.
 #pragma once
 
 #include <string>
@@ -10,6 +11,9 @@ namespace test {
 void setEnv(const std::string& name, const std::string& value);
 /// Removes an environment variable of this process.
 void unsetEnv(const std::string& name);
+
+/// Whether this Windows test binary runs under Wine rather than on Windows itself.
+bool underWine();
 
 } // namespace test
 } // namespace vor

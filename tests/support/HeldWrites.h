@@ -63,7 +63,7 @@ public:
     ObservedThread& operator=(const ObservedThread&) = delete;
 
     /// Waits until the thread sleeps in the system call `number` (SYS_futex for a lock or a
-    /// condition, SYS_write, SYS_openat); false after `timeout`.
+    /// condition, SYS_writev, SYS_openat); false after `timeout`.
     bool blockedIn(long number, std::chrono::milliseconds timeout = kStuckAfter) const;
     /// Waits until `work` has returned; false after `timeout`.
     bool finished(std::chrono::milliseconds timeout = kStuckAfter) const;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
+#include <thread>
 
 namespace VOR {
 namespace Logging {
@@ -32,8 +34,7 @@ FileSink::FileSink(const String& path, const FileOptions& options) : ring_(kRing
         newerPath_.resize(path.size() + kNumberRoom);
     }
     // Opened last, so that no failure above can leave the file open.
-    file_ = options.append ? platform::openAppending(path.c_str())
-                           : platform::openTruncated(path.c_str());
+    file_ = platform::openForAppending(path.c_str(), !options.append);
     bFailed_.store(file_ == platform::kNoFile, std::memory_order_relaxed);
     if (options.append && !failed())
         nFileHeld_ = platform::fileSize(file_);
@@ -83,8 +84,6 @@ void FileSink::writeBatch(bool gather) noexcept {
                 [&] { return nLockPhase_.load(std::memory_order_acquire) != phase; }, kGatherLimit);
     }
     const std::uint64_t end = nSealed_.load(std::memory_order_acquire);
-    // One write per contiguous run: the text wraps around the end of the ring at most once.
-    // After a failed write nothing more goes to the file, so that it never shows a gap.
     for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end;) {
         std::uint64_t stop = end; // the text before a marked rotation goes to the current file
         const std::uint64_t rotateAt = nRotateAt_.load(std::memory_order_acquire);
@@ -92,27 +91,66 @@ void FileSink::writeBatch(bool gather) noexcept {
             rotate();
         else if (rotateAt > from && rotateAt < end)
             stop = rotateAt;
-        const std::size_t offset = from % kRingSize;
-        const auto run =
-            static_cast<std::size_t>(std::min<std::uint64_t>(stop - from, kRingSize - offset));
-        if (!failed()) {
-            // The text is in the caches of the cores that formatted it: fetching its lines at
-            // once spares the kernel's copy a miss per line.
-            platform::prefetchLines(ring_.data() + offset, run);
-            if (!platform::writeAll(file_, ring_.data() + offset, run))
-                bFailed_.store(true, std::memory_order_release);
-        }
-        from += run;
+        writeRuns(from, stop);
+        from = stop;
     }
     // Sequentially consistent with the waiters' count, so that a thread about to block either
     // sees the write over or is counted and woken. A seal that waits for room reads it too.
     nWritten_.store(end);
+    releaseWriting();
+}
+
+// The text wraps around the end of the ring at most once: its two runs go in one write, so that
+// a line across the end is never split by another stream's or process's write. After a failed
+// write nothing more goes to the file, so that it never shows a gap.
+void FileSink::writeRuns(std::uint64_t from, std::uint64_t stop) noexcept {
+    platform::TextRun runs[2] = {};
+    std::size_t count = 0;
+    for (; from < stop; ++count) {
+        const std::size_t offset = from % kRingSize;
+        const auto run =
+            static_cast<std::size_t>(std::min<std::uint64_t>(stop - from, kRingSize - offset));
+        // The text is in the caches of the cores that formatted it: fetching its lines at once
+        // spares the kernel's copy a miss per line.
+        platform::prefetchLines(ring_.data() + offset, run);
+        runs[count] = {ring_.data() + offset, run};
+        from += run;
+    }
+    if (count > 0 && !failed() && !platform::writeAll(file_, runs, count))
+        bFailed_.store(true, std::memory_order_release);
+}
+
+void FileSink::releaseWriting() noexcept {
     bWriting_.store(false);
     if (nWaiters_.load() > 0) {
         Lock lock(mutex_);
         lock.unlock();
         writeDone_.notify_all();
     }
+}
+
+void FileSink::holdForFork() noexcept {
+    for (bool idle = false; !bWriting_.compare_exchange_weak(idle, true, std::memory_order_acquire);
+         idle = false) {
+        if (!platform::spinUntil([&] { return !bWriting_.load(std::memory_order_relaxed); }))
+            std::this_thread::yield();
+    }
+    mutex_.lock();
+}
+
+void FileSink::releaseAfterForkInParent() noexcept {
+    mutex_.unlock();
+    releaseWriting();
+}
+
+// The threads blocked on writeDone_ stayed in the parent: the child starts it afresh, since
+// waking them would wait for threads that are not there.
+void FileSink::releaseAfterForkInChild() noexcept {
+    nWritten_.store(nSealed_.load(std::memory_order_relaxed));
+    nWaiters_.store(0);
+    new (&writeDone_) std::condition_variable;
+    mutex_.unlock();
+    bWriting_.store(false);
 }
 
 // Being woken costs more than a write takes, so spin first.
@@ -162,11 +200,11 @@ void FileSink::rotate() noexcept {
         platform::renameFile(numberedPath(olderPath_, older - 1), numberedPath(newerPath_, older));
     const char* const first = numberedPath(newerPath_, 1);
     const bool moved = platform::renameFile(path_.c_str(), first);
-    file_ = moved ? platform::openTruncated(path_.c_str()) : platform::kNoFile;
+    file_ = moved ? platform::openForAppending(path_.c_str(), true) : platform::kNoFile;
     if (file_ == platform::kNoFile) {
         // Go on in the file the text was in, wherever it is now, and rotate no more.
         bRotating_.store(false, std::memory_order_relaxed);
-        file_ = platform::openAppending(moved ? first : path_.c_str());
+        file_ = platform::openForAppending(moved ? first : path_.c_str(), false);
         if (file_ == platform::kNoFile)
             bFailed_.store(true, std::memory_order_release);
     }

@@ -18,7 +18,7 @@
 namespace VOR {
 namespace Logging {
 
-/// A stream buffer into a file, emptied when it is opened, that writes by group commit.
+/// A stream buffer into a file, emptied when it is opened, that appends by group commit.
 ///
 /// Writers put their text into a ring while they hold their log stream's lock, and hand it
 /// over with seal() before they let the lock go. Once out of the lock, commit() returns when
@@ -80,6 +80,19 @@ public:
     bool failed() const noexcept { return bFailed_.load(std::memory_order_acquire); }
     ///@}
 
+    /// @name Fork
+    ///@{
+    /// Under the stream's lock, before a fork: waits for the write under way and claims the
+    /// right to write, so that the child inherits no write half done.
+    void holdForFork() noexcept;
+    /// After the fork, in the parent: lets go of the claim; the text sealed meanwhile is
+    /// written by its committers as usual.
+    void releaseAfterForkInParent() noexcept;
+    /// After the fork, in the child: lets go of the claim. The text sealed and not yet written
+    /// is the parent's to write, so the child drops it instead of writing it a second time.
+    void releaseAfterForkInChild() noexcept;
+    ///@}
+
 protected:
     /// Seals the text put so far and opens the next run of the ring, waiting for a write when
     /// the ring is nearly full.
@@ -98,6 +111,10 @@ private:
     }
     /// Writes everything sealed; the calling thread has claimed bWriting_.
     void writeBatch(bool gather) noexcept;
+    /// Writes the text sealed in [from, stop), in one system call where the system allows.
+    void writeRuns(std::uint64_t from, std::uint64_t stop) noexcept;
+    /// Gives up the claim on bWriting_ and wakes the threads blocked on writeDone_.
+    void releaseWriting() noexcept;
     /// Waits while another thread writes, until `ticket` is covered or that write is over.
     void awaitWrite(std::uint64_t ticket) noexcept;
     /// Makes the put area the ring's free run after the sealed text (none once failed).

@@ -8,6 +8,7 @@
 #include <vor/core/memory/VORMemory.h>
 #include <vor/core/utility/SharedPtr.h>
 
+#include "core/logging/ForkHandlers.h"
 #include "core/platform/Platform.h"
 
 #include <boost/shared_ptr.hpp>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -93,36 +95,38 @@ const char* variable(const String& name, const char* suffix) {
     return std::getenv((name + suffix).c_str());
 }
 
-String getFileName(const String& name) {
+String getSinkName(const String& name) {
     const char* value = variable(name, "_LOG");
     return value ? String(value) : String();
 }
 
+/// As atoi reads the value where it fits an int (the leading number, 0 for none), and the
+/// nearest int beyond, where atoi's result is undefined.
 int getLevel(const String& name) {
     const char* value = variable(name, "_LEVEL");
-    return value ? std::atoi(value) : INT_MIN;
+    if (!value)
+        return INT_MIN;
+    return static_cast<int>(
+        std::clamp<long long>(std::strtoll(value, nullptr, 10), INT_MIN, INT_MAX));
 }
 
-/// The first blank-delimited word of `text`, without leading blanks and tabs.
-String stripWhiteSpace(const String& text) {
-    const String::size_type first = text.find_first_not_of(" \t");
-    if (first == String::npos)
-        return String();
-    const String::size_type end = text.find_first_of(" \t", first);
-    return text.substr(first, end == String::npos ? String::npos : end - first);
+/// The first blank-delimited word of `item`, without leading blanks and tabs.
+std::string_view firstWord(std::string_view item) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto first = std::find_if_not(item.begin(), item.end(), blank);
+    const auto last = std::find_if(first, item.end(), blank);
+    return item.substr(static_cast<std::size_t>(first - item.begin()),
+                       static_cast<std::size_t>(last - first));
 }
 
-/// The items between semicolons, each stripped; a trailing semicolon adds no item.
-Vector<String> splitString(String text) {
-    Vector<String> items;
+/// The first word of each item between semicolons; a trailing semicolon adds no item. Each
+/// character is looked at once or twice, so a long value costs no more than its length.
+Vector<std::string_view> splitString(std::string_view text) {
+    Vector<std::string_view> items;
     while (!text.empty()) {
-        const String::size_type semicolon = text.find(';');
-        if (semicolon == String::npos) {
-            items.push_back(stripWhiteSpace(text));
-            break;
-        }
-        items.push_back(stripWhiteSpace(text.substr(0, semicolon)));
-        text.erase(0, semicolon + 1);
+        const std::size_t semicolon = std::min(text.find(';'), text.size());
+        items.push_back(firstWord(text.substr(0, semicolon)));
+        text.remove_prefix(std::min(semicolon + 1, text.size()));
     }
     return items;
 }
@@ -130,7 +134,7 @@ Vector<String> splitString(String text) {
 unsigned int getPrefixItems(const String& name) {
     const char* value = variable(name, "_PREFIX");
     unsigned int items = 0;
-    for (const String& item : splitString(value ? String(value) : String())) {
+    for (const std::string_view item : splitString(value ? value : "")) {
         if (item == "datetime")
             items |= LoggingInserter::PREFIX_DATETIME;
         else if (item == "threadid")
@@ -177,7 +181,7 @@ FileOptions getFileOptions(const String& name) {
 /// The settings the channel's environment variables give.
 ChannelSettings environmentSettings(const String& name) {
     ChannelSettings settings;
-    settings.sink = getFileName(name);
+    settings.sink = getSinkName(name);
     settings.level = getLevel(name);
     settings.prefixItems = getPrefixItems(name);
     settings.file = getFileOptions(name);
@@ -203,9 +207,12 @@ void LogManager::throwNoManager() {
 
 LogManager::LogManager()
     : nChannels_(0), pChannels_(nullptr),
-      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {}
+      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {
+    ForkHold::holdManagerLock(&pInternals_->lock);
+}
 
 LogManager::~LogManager() {
+    ForkHold::holdManagerLock(nullptr);
     Vector<Internals::Table> tables;
     tables.swap(pInternals_->tables);
     VORDeleter<Internals>()(pInternals_);

@@ -7,6 +7,7 @@
 
 #include "core/logging/FileSink.h"
 #include "core/logging/FilteringStream.h"
+#include "core/logging/ForkHandlers.h"
 #include "core/logging/HostSinkBuffer.h"
 #include "core/platform/Platform.h"
 #include "core/platform/SpinWait.h"
@@ -103,6 +104,7 @@ private:
     std::optional<FileSink> file_;
     std::optional<HostSinkBuffer> host_;
     FilteringOStream<LoggingInserter> filter_;
+    ForkHold forkHold_{lock_, nDepth_, file_}; ///< last: in the fork handlers' list once built
 };
 
 LogStream::LogStream(const String& sinkName) : LogStream(sinkName, FileOptions()) {}

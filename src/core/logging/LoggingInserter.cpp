@@ -57,8 +57,36 @@ int LoggingInserter::getIndent() const {
     return found == indentByThread_.end() ? 0 : found->second;
 }
 
+// A thread back at zero leaves no entry behind, so a stream's table holds only the threads
+// that are indented now, however many threads ever logged. One freed entry stays as the spare,
+// under the id 0 that no thread has: the next thread to indent takes it without an allocation,
+// and setting zero without an entry makes sure there is one, so that a caller can get the
+// allocation over before it writes.
 void LoggingInserter::setIndent(int indent) {
-    indentByThread_[ThreadID()] = indent;
+    const ThreadID self;
+    const ThreadID spareId(0);
+    const auto found = indentByThread_.find(self);
+    if (found != indentByThread_.end() && indent != 0) {
+        found->second = indent;
+        return;
+    }
+    const auto spare = indentByThread_.find(spareId);
+    const auto move = [&](IndentMap::iterator entry, const ThreadID& to) {
+        IndentMap::node_type node = indentByThread_.extract(entry);
+        node.key() = to;
+        node.mapped() = indent;
+        indentByThread_.insert(std::move(node));
+    };
+    if (found != indentByThread_.end()) {
+        if (spare == indentByThread_.end())
+            move(found, spareId);
+        else
+            indentByThread_.erase(found);
+    } else if (spare == indentByThread_.end()) {
+        indentByThread_.emplace(indent != 0 ? self : spareId, indent);
+    } else if (indent != 0) {
+        move(spare, self);
+    }
 }
 
 int LoggingInserter::operator()(std::streambuf& dest, int c) {

@@ -45,7 +45,12 @@ namespace detail {
 
 void* allocateGeneral(std::size_t size, MemoryType type, const char* file, int line) {
     if (VOR_private::allocationFunction != nullptr) {
-        return VOR_private::allocationFunction(size, type, file, line);
+        void* const p = VOR_private::allocationFunction(size, type, file, line);
+#ifndef NDEBUG
+        // An object built at a misaligned address is undefined behaviour: say so at once.
+        VOR_private::checkHookAlignment(p);
+#endif
+        return p;
     }
     return type == IMAGE_MEMORY ? ::operator new[](size) : ::operator new(size);
 }

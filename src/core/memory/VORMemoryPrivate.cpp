@@ -7,6 +7,8 @@
 #include "core/platform/Platform.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -18,6 +20,17 @@ VOR::DeallocationHook deallocationFunction = nullptr;
 VOR::ExecutableAllocationHook executableAllocationFunction = nullptr;
 VOR::ExecutableDeallocationHook executableDeallocationFunction = nullptr;
 VOR::MemoryCheckHook memoryCheckFunction = nullptr;
+
+// An exception would take its text's memory from the same hook: report and stop right here.
+void checkHookAlignment(const void* p) noexcept {
+    if (isHookAligned(p))
+        return;
+    std::fprintf(stderr,
+                 "%s:%d: the allocation hook returned %p, which is not aligned to %zu bytes "
+                 "(alignof(std::max_align_t))\n",
+                 __FILE__, __LINE__, p, kHookAlignment);
+    std::abort();
+}
 
 } // namespace VOR_private
 

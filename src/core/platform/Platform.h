@@ -22,6 +22,9 @@ public:
     void lock() noexcept;
     void unlock() noexcept;
     bool try_lock() noexcept;
+    /// In the child after a fork: frees the lock, which the forking thread held. That thread goes
+    /// on in the child under another id, so unlock() would refuse it there.
+    void unlockInForkChild() noexcept;
 
 private:
     // Large enough for a CRITICAL_SECTION and a pthread recursive mutex; the implementations
@@ -45,21 +48,44 @@ void debuggerOutput(const char* text) noexcept;
 
 // Files written by the log streams' file sinks.
 
-/// An open file of openTruncated, or kNoFile.
-using FileHandle = int;
-constexpr FileHandle kNoFile = -1;
+/// An open file of openForAppending, or kNoFile.
+struct FileHandle {
+    int nDescriptor;
+    bool bPipe; ///< a pipe or socket, whose reader may leave
+
+    friend constexpr bool operator==(FileHandle a, FileHandle b) {
+        return a.nDescriptor == b.nDescriptor;
+    }
+    friend constexpr bool operator!=(FileHandle a, FileHandle b) { return !(a == b); }
+};
+constexpr FileHandle kNoFile = {-1, false};
 
 /// Opens `path` for writing in text mode (on Windows a line feed is written as CR LF), creating
-/// it when missing and emptying it when present; other processes may read and write it
-/// meanwhile. kNoFile when it cannot be opened.
-FileHandle openTruncated(const char* path) noexcept;
-/// Writes all `size` bytes of `data` with as few system calls as the system allows, retrying
-/// interrupted and partial writes. False on an error; part of the text may then be written.
-bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept;
+/// it when missing and, when `truncate`, emptying it when present. Every write goes to the end
+/// of the file, also when other streams or processes write it meanwhile, so that their texts
+/// interleave and none overwrites another. Other processes may read and write the file while it
+/// is open. An open interrupted by a signal is tried again. kNoFile when it cannot be opened.
+FileHandle openForAppending(const char* path, bool truncate) noexcept;
+/// Bytes to write.
+struct TextRun {
+    const char* pData;
+    std::size_t nSize;
+};
+
+/// Writes all bytes of the `count` runs one after the other, with as few system calls as the
+/// system allows, retrying interrupted and partial writes. On POSIX the runs go to a regular
+/// file in one call, so that no write of another stream or process lands between them; on
+/// Windows each call carries whole lines. False on an error; part of the text may then be
+/// written. A pipe whose reader has gone is an error like any other: the process gets no
+/// SIGPIPE from it, and the calling thread's signal mask is as it was.
+bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept;
+/// Writes one run, as above.
+inline bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
+    const TextRun run = {data, size};
+    return writeAll(file, &run, 1);
+}
 /// Closes the file; kNoFile is ignored.
 void closeFile(FileHandle file) noexcept;
-/// Opens `path` as openTruncated does, but keeps what it holds: every write goes to its end.
-FileHandle openAppending(const char* path) noexcept;
 /// The size of the open file in bytes (0 when it cannot be had).
 std::uint64_t fileSize(FileHandle file) noexcept;
 /// Renames the closed file `from` to `to`, replacing a file named `to`. False when it failed.
@@ -73,10 +99,11 @@ bool localTime(long long seconds, std::tm& out) noexcept;
 
 /// The operating system's identity of the calling thread.
 std::uint32_t currentThreadId() noexcept;
-/// Has `handler` called in the child process after every later fork(), in the one thread the
-/// child has, so that state cached per thread can be dropped there. Windows has no fork: this
-/// does nothing.
-void callInChildAfterFork(void (*handler)()) noexcept;
+/// Has the handlers called around every later fork() (any of them may be null): `prepare` in
+/// the forking thread before the fork, `parent` after it in the parent and `child` in the one
+/// thread the child has, so that locks can be held across the fork and state cached per thread
+/// dropped in the child. Windows has no fork: this does nothing.
+void callAroundFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
 
 /// How many processors the calling thread may run on (Linux: its CPU affinity, normally that of
 /// the whole process); 0 where the layer does not ask (Windows, whose environment carries the

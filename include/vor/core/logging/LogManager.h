@@ -53,8 +53,8 @@ struct ChannelSettings {
 /// log stream. For a channel named N:
 ///   - N"_LOG": the sink ("cout", "cerr", "debugger" or a file path); unset or empty disables
 ///     it;
-///   - N"_LEVEL": leveled queries pass for levels up to this number (atoi); unset: none but
-///     the smallest int;
+///   - N"_LEVEL": leveled queries pass for levels up to this number (atoi; beyond the range
+///     of int, the nearest int); unset: none but the smallest int;
 ///   - N"_PREFIX": "datetime", "threadid", "channel" and/or "level", separated by semicolons;
 ///   - N"_APPEND": "1" keeps what the file holds and writes after it; otherwise it is emptied;
 ///   - N"_ROTATE": "<bytes>:<files>" rotates the file before it would pass that size.

@@ -16,9 +16,11 @@ namespace Logging {
 /// one writer's text a unit. The sink name "cout" is the standard output, "cerr" the standard
 /// error (each locker's text in one write), "debugger" the debugger's output channel (see
 /// DebuggerOstream); any other name is a file path, opened once, in text mode, and emptied
-/// here unless the file options say to append. A file that cannot be opened drops all text
-/// without a report, and so does a file sink once a write to it has failed. A host's LogSink
-/// receives each locker's whole text.
+/// here unless the file options say to append; every write then goes to the file's end, so
+/// that other streams and processes writing the same file lose no line. A file that cannot be
+/// opened drops all text without a report, and so does a file sink once a write to it has
+/// failed (a full disk, a pipe whose reader has gone). A host's LogSink receives each locker's
+/// whole text.
 ///
 /// Writers hold a LogStreamLocker around their writes and indentation changes.
 class VOR_CORE_API LogStream {

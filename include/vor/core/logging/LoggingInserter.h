@@ -62,7 +62,9 @@ public:
     void setPrefixItems(unsigned int items);
     /// The calling thread's indentation in blanks; 0 for a thread that never set one.
     int getIndent() const;
-    /// Sets the calling thread's indentation; zero or negative writes no blanks.
+    /// Sets the calling thread's indentation; zero or negative writes no blanks. A thread set
+    /// back to zero keeps no entry; setting zero also makes sure that one free entry is kept,
+    /// so that the next call giving a thread an indentation allocates nothing and cannot fail.
     void setIndent(int indent);
     /// Makes `source` the channel and level of the lines that start from now on.
     /// @return the source it replaces
@@ -100,7 +102,7 @@ private:
     std::size_t refreshDateTime();
 
     bool bLineStart_;
-    IndentMap indentByThread_;
+    IndentMap indentByThread_; ///< the threads whose indentation is not zero, and a spare
     std::atomic<unsigned int> nPrefixItems_;
     DateTimeCache dateTime_;
     LineSource lineSource_;

@@ -59,7 +59,9 @@ public:
     ///@{
 
     /// Room for `n` elements; the hint is ignored. Throws std::bad_alloc when the hook yields no
-    /// memory, and std::bad_array_new_length when `n` exceeds max_size().
+    /// memory, and std::bad_array_new_length when `n` exceeds max_size(). In Debug builds a
+    /// block of the hook that is not aligned to VOR_private::kHookAlignment ends the program
+    /// with a message.
     T* allocate(size_type n, const void* hint = nullptr) {
         (void)hint;
         if (n > max_size()) {
@@ -73,6 +75,9 @@ public:
         if (p == nullptr && n != 0) {
             throw std::bad_alloc();
         }
+#ifndef NDEBUG
+        VOR_private::checkHookAlignment(p);
+#endif
         return static_cast<T*>(p);
     }
     /// Releases storage from allocate; the count is ignored.

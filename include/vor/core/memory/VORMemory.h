@@ -20,7 +20,10 @@ enum MemoryType : int {
 /// `file` and `line` tell where the request comes from (informational, e.g. for leak reports).
 ///@{
 
-/// Returns `size` bytes for a block of `type`, or null when there is no memory.
+/// Returns `size` bytes for a block of `type`, or null when there is no memory. The block must
+/// be aligned as `operator new` aligns, to `alignof(std::max_align_t)`: the library builds its
+/// objects in it (Debug builds of the library end the program with a message at a misaligned
+/// one).
 typedef void* (*AllocationHook)(std::size_t size, MemoryType type, const char* file, int line);
 /// Takes back a block of the allocation hook, with the type it was asked for.
 typedef void (*DeallocationHook)(void* p, MemoryType type, const char* file, int line);

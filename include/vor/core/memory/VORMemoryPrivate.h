@@ -7,6 +7,7 @@
 #include <vor/core/memory/VORMemory.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace VOR_private {
 
@@ -14,7 +15,8 @@ namespace VOR_private {
 /// Null at load time; filled only through the setters of VORMemory.h, read without a lock.
 ///@{
 
-/// The host's general allocation hook, or null.
+/// The host's general allocation hook, or null. Each block it returns must be aligned to
+/// kHookAlignment.
 extern VOR_CORE_API VOR::AllocationHook allocationFunction;
 /// The host's general deallocation hook, or null.
 extern VOR_CORE_API VOR::DeallocationHook deallocationFunction;
@@ -24,6 +26,21 @@ extern VOR_CORE_API VOR::ExecutableAllocationHook executableAllocationFunction;
 extern VOR_CORE_API VOR::ExecutableDeallocationHook executableDeallocationFunction;
 /// The host's memory check, or null.
 extern VOR_CORE_API VOR::MemoryCheckHook memoryCheckFunction;
+///@}
+
+/// @name Alignment of the hook's blocks
+///@{
+
+/// The alignment every block of the general allocation hook must have: that of
+/// std::max_align_t, as `operator new` gives, so that the library can build any object in it.
+constexpr std::size_t kHookAlignment = alignof(std::max_align_t);
+/// Whether `p` has the alignment kHookAlignment; null has it.
+inline bool isHookAligned(const void* p) noexcept {
+    return reinterpret_cast<std::uintptr_t>(p) % kHookAlignment == 0;
+}
+/// Ends the program with a message on standard error when `p` lacks that alignment. Debug
+/// builds call it on every block the allocation hook returns.
+VOR_CORE_API void checkHookAlignment(const void* p) noexcept;
 ///@}
 
 /// @name Aligned memory

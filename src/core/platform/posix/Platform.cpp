@@ -1,14 +1,18 @@
 // POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
-// /proc/self/status, open/write/close, localtime_r, gettid and sched_getaffinity.
+// /proc/self/status, open/writev/close with signal masks, localtime_r, gettid and
+// sched_getaffinity.
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +52,15 @@ void RecursiveLock::unlock() noexcept {
 
 bool RecursiveLock::try_lock() noexcept {
     return pthread_mutex_trylock(nativeMutex(storage_)) == 0;
+}
+
+// A recursive mutex remembers its owner's id, which the forking thread no longer has.
+void RecursiveLock::unlockInForkChild() noexcept {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(nativeMutex(storage_), &attributes);
+    pthread_mutexattr_destroy(&attributes);
 }
 
 // munmap needs the length of the mapping, so each region starts with one page that records
@@ -132,38 +145,94 @@ void debuggerOutput(const char* text) noexcept {
 }
 
 // Text mode is the only mode here. The descriptor is not inherited by programs the process
-// starts.
-FileHandle openTruncated(const char* path) noexcept {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd < 0 ? kNoFile : fd;
+// starts. O_APPEND makes each write land at the end of the file.
+FileHandle openForAppending(const char* path, bool truncate) noexcept {
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    int fd;
+    do
+        fd = open(path, flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return kNoFile;
+    struct stat info;
+    const bool pipe = fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+    return {fd, pipe};
 }
 
-bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
-    while (size > 0) {
-        const ssize_t written = write(file, data, size);
+namespace {
+
+// Each call takes as many runs as a writev can; a partial write goes on where it stopped.
+bool writeRetrying(int fd, const TextRun* runs, std::size_t count) noexcept {
+    constexpr std::size_t kRunsPerCall = 16;
+    iovec pieces[kRunsPerCall];
+    std::size_t first = 0;
+    std::size_t filled = 0;
+    std::size_t next = 0; // the first run not yet in `pieces`
+    for (;;) {
+        while (first < filled && pieces[first].iov_len == 0)
+            ++first;
+        if (first == filled) {
+            if (next == count)
+                return true;
+            for (first = 0, filled = 0; filled < kRunsPerCall && next < count; ++filled, ++next)
+                pieces[filled] = {const_cast<char*>(runs[next].pData), runs[next].nSize};
+            continue;
+        }
+        ssize_t written = writev(fd, pieces + first, static_cast<int>(filled - first));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
+        for (; written > 0; ++first) {
+            const std::size_t done =
+                std::min(static_cast<std::size_t>(written), pieces[first].iov_len);
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + done;
+            pieces[first].iov_len -= done;
+            written -= static_cast<ssize_t>(done);
+            if (pieces[first].iov_len > 0)
+                break;
+        }
     }
-    return true;
+}
+
+// A write into a pipe without a reader raises SIGPIPE, which ends the process unless the host
+// handles it. So SIGPIPE is blocked around the write, and one the write raised is taken away
+// before the mask is restored. A SIGPIPE that was already pending came from elsewhere and is
+// left for the host.
+bool writeWithoutSigpipe(int fd, const TextRun* runs, std::size_t count) noexcept {
+    sigset_t sigpipe;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    sigset_t previousMask;
+    pthread_sigmask(SIG_BLOCK, &sigpipe, &previousMask);
+    sigset_t pending;
+    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    const bool written = writeRetrying(fd, runs, count);
+    if (!written && errno == EPIPE && !pendingBefore) {
+        const timespec noWait = {0, 0};
+        while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    return written;
+}
+
+} // namespace
+
+// Only a pipe or a socket can raise SIGPIPE: writes to other files take no extra system call.
+bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept {
+    return file.bPipe ? writeWithoutSigpipe(file.nDescriptor, runs, count)
+                      : writeRetrying(file.nDescriptor, runs, count);
 }
 
 void closeFile(FileHandle file) noexcept {
     if (file != kNoFile)
-        close(file);
-}
-
-FileHandle openAppending(const char* path) noexcept {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    return fd < 0 ? kNoFile : fd;
+        close(file.nDescriptor);
 }
 
 std::uint64_t fileSize(FileHandle file) noexcept {
     struct stat status;
-    return fstat(file, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return fstat(file.nDescriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 bool renameFile(const char* from, const char* to) noexcept {
@@ -187,8 +256,8 @@ std::uint32_t currentThreadId() noexcept {
     return static_cast<std::uint32_t>(gettid());
 }
 
-void callInChildAfterFork(void (*handler)()) noexcept {
-    pthread_atfork(nullptr, nullptr, handler);
+void callAroundFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept {
+    pthread_atfork(prepare, parent, child);
 }
 
 } // namespace platform

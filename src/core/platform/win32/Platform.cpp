@@ -1,15 +1,15 @@
 // Win32 implementation of the platform layer: critical sections, VirtualAlloc,
-// QueryPerformanceCounter, the debugger API, the CRT's low-level file functions, its 64-bit time
-// functions, GetCurrentThreadId and FlushInstructionCache.
+// QueryPerformanceCounter, the debugger API, CreateFileA with the CRT's low-level file
+// functions, its 64-bit time functions, GetCurrentThreadId and FlushInstructionCache.
 #include "core/platform/Platform.h"
 
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <time.h>
 
+#include <cstring>
 #include <new>
 
 namespace VOR {
@@ -42,6 +42,8 @@ void RecursiveLock::unlock() noexcept {
 bool RecursiveLock::try_lock() noexcept {
     return TryEnterCriticalSection(nativeSection(storage_)) != 0;
 }
+
+void RecursiveLock::unlockInForkChild() noexcept {} // there is no fork
 
 void* allocateExecutable(std::size_t size) noexcept {
     return VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_EXECUTE_READWRITE);
@@ -80,44 +82,88 @@ void debuggerOutput(const char* text) noexcept {
     OutputDebugStringA(text);
 }
 
-// The CRT's descriptors in text mode write a line feed as CR LF, as a text-mode std::ofstream
-// does; _open shares the file for reading and writing.
-FileHandle openTruncated(const char* path) noexcept {
-    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, _S_IREAD | _S_IWRITE);
-    return fd < 0 ? kNoFile : fd;
+// Only the right to append makes the system put each write at the end of the file, whatever
+// other handles write meanwhile; the CRT's own _O_APPEND merely seeks there first. That right
+// cannot empty the file, so emptying takes an open of its own. The CRT's descriptor only
+// holds the handle (writeAll writes text mode itself). Both opens share the file for reading
+// and writing.
+FileHandle openForAppending(const char* path, bool truncate) noexcept {
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (truncate) {
+        const HANDLE emptied = CreateFileA(path, GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (emptied == INVALID_HANDLE_VALUE)
+            return kNoFile;
+        CloseHandle(emptied);
+    }
+    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    kShare, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return kNoFile;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        return kNoFile;
+    }
+    return {fd, false};
 }
 
-// In text mode _write returns how many of the caller's bytes it wrote, not counting the added
-// carriage returns.
-bool writeAll(FileHandle file, const char* data, std::size_t size) noexcept {
+namespace {
+
+bool writeWhole(HANDLE file, const char* data, std::size_t size) noexcept {
     constexpr std::size_t kLargestWrite = 1u << 30;
     while (size > 0) {
-        const unsigned int chunk =
-            static_cast<unsigned int>(size < kLargestWrite ? size : kLargestWrite);
-        const int written = _write(file, data, chunk);
-        if (written <= 0)
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(size < kLargestWrite ? size : kLargestWrite);
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0)
             return false;
-        const std::size_t done =
-            static_cast<std::size_t>(written) < size ? static_cast<std::size_t>(written) : size;
-        data += done;
-        size -= done;
+        data += written;
+        size -= written;
     }
     return true;
 }
 
-void closeFile(FileHandle file) noexcept {
-    if (file != kNoFile)
-        _close(file);
+} // namespace
+
+// The CRT's text mode splits one write into system calls at the size of its own buffer, so a
+// write of another handle could land inside a line. So line feeds become CR LF here, and each
+// system call carries whole lines; only a line longer than the buffer takes more than one.
+bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.nDescriptor));
+    char buffer[16384];
+    std::size_t used = 0;
+    std::size_t wholeLines = 0; // bytes of the buffer up to its last line end
+    for (const TextRun* run = runs; run != runs + count; ++run) {
+        for (std::size_t at = 0; at < run->nSize; ++at) {
+            if (used + 2 > sizeof buffer) {
+                const std::size_t out = wholeLines > 0 ? wholeLines : used;
+                if (!writeWhole(handle, buffer, out))
+                    return false;
+                std::memmove(buffer, buffer + out, used - out);
+                used -= out;
+                wholeLines = 0;
+            }
+            if (run->pData[at] == '\n') {
+                buffer[used++] = '\r';
+                buffer[used++] = '\n';
+                wholeLines = used;
+            } else {
+                buffer[used++] = run->pData[at];
+            }
+        }
+    }
+    return writeWhole(handle, buffer, used);
 }
 
-FileHandle openAppending(const char* path) noexcept {
-    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_APPEND | _O_TEXT, _S_IREAD | _S_IWRITE);
-    return fd < 0 ? kNoFile : fd;
+void closeFile(FileHandle file) noexcept {
+    if (file != kNoFile)
+        _close(file.nDescriptor);
 }
 
 std::uint64_t fileSize(FileHandle file) noexcept {
-    const __int64 size = _filelengthi64(file);
-    return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+    LARGE_INTEGER size;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.nDescriptor));
+    return GetFileSizeEx(handle, &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
 }
 
 bool renameFile(const char* from, const char* to) noexcept {
@@ -141,7 +187,7 @@ std::uint32_t currentThreadId() noexcept {
     return static_cast<std::uint32_t>(GetCurrentThreadId());
 }
 
-void callInChildAfterFork(void (*)()) noexcept {}
+void callAroundFork(void (*)(), void (*)(), void (*)()) noexcept {}
 
 } // namespace platform
 } // namespace VOR
