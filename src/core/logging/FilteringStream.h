@@ -1,6 +1,5 @@
-/// @file
-/// A text stream that passes everything written to it through an inserter on its way to
-/// another stream's buffer. Used by the log streams with LoggingInserter (internal).
+// A text stream that passes everything written to it through an inserter on its way to
+// another stream's buffer. Used by the log streams with LoggingInserter (internal).
 #pragma once
 
 #include "core/platform/CacheLines.h"

@@ -1,4 +1,4 @@
-// The operating-system services the library needs, behind one small interface.
+// The operating-system services the library needs, behind one small interface (internal).
 // posix/Platform.cpp and win32/Platform.cpp implement it; no other file of the library
 // includes an operating-system header. Nothing here is exported from the library.
 #pragma once
