@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [preset...]   (default: every preset; "demo": the example program only)
 set -euo pipefail
 
-[ $# -gt 0 ] || set -- linux linux-asan linux-clang linux-tsan linux-fuzz windows
+[ $# -gt 0 ] || set -- linux linux-asan linux-clang linux-tsan linux-fuzz windows linux-aarch64
 packages=(cmake make g++ pkg-config libboost-dev libgtest-dev)
 for preset in "$@"; do
     case "$preset" in
@@ -17,6 +17,7 @@ for preset in "$@"; do
         linux-tsan) ;;
         linux-fuzz) packages+=(clang libclang-rt-dev) ;;
         windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest binutils-mingw-w64-x86-64) ;;
+        linux-aarch64) packages+=(g++-aarch64-linux-gnu qemu-user googletest) ;;
         *) echo "setup.sh: unknown preset '$preset'" >&2; exit 1 ;;
     esac
 done

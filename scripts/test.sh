@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds and tests every configuration: Linux (warnings as errors), Linux under
 # AddressSanitizer + UndefinedBehaviorSanitizer, Linux with Clang, Linux under ThreadSanitizer,
-# the fuzz targets (Clang, a bounded run each), and the Windows cross build under Wine. Every
-# configuration runs, and the script fails if any of them fails.
+# the fuzz targets (Clang, a bounded run each), the Windows cross build under Wine and the Linux
+# aarch64 cross build under qemu-user. Every configuration runs, and the script fails if any of
+# them fails.
 # Usage: scripts/test.sh [preset...]
-#        (default: linux linux-asan linux-clang linux-tsan linux-fuzz windows)
+#        (default: linux linux-asan linux-clang linux-tsan linux-fuzz windows linux-aarch64)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan linux-clang linux-tsan linux-fuzz windows)
+[ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan linux-clang linux-tsan linux-fuzz windows linux-aarch64)
 scripts/setup.sh "${presets[@]}" || exit 1
 jobs=$(nproc)
 

@@ -7,17 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
 struct CoresCase {
     const char* name;
-    const char* value; // null: unset
+    const char* value;
     int expected;
 };
 
@@ -43,18 +48,44 @@ private:
 
 TEST_P(NumberOfCoresTest, ReadsTheEnvironment) {
     const CoresCase& c = GetParam();
-    if (c.value == nullptr) {
-        vor::test::unsetEnv(name);
-    } else {
-        vor::test::setEnv(name, c.value);
-    }
+    vor::test::setEnv(name, c.value);
     EXPECT_EQ(VOR::getNumberOfCores(), c.expected);
 }
 
+#ifdef __linux__
+int processorsOfThisThread() {
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
+TEST_F(NumberOfCoresTest, UnsetCountsTheProcessorsThisThreadMayRunOn) {
+    vor::test::unsetEnv(name);
+    EXPECT_EQ(VOR::getNumberOfCores(), processorsOfThisThread());
+    int pinned = -1;
+    std::thread([&pinned] {
+        cpu_set_t all, one;
+        CPU_ZERO(&one);
+        if (sched_getaffinity(0, sizeof all, &all) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&one) == 0; ++cpu) {
+            if (CPU_ISSET(cpu, &all))
+                CPU_SET(cpu, &one);
+        }
+        if (sched_setaffinity(0, sizeof one, &one) == 0)
+            pinned = VOR::getNumberOfCores();
+    }).join();
+    EXPECT_EQ(pinned, 1);
+}
+#else
+TEST_F(NumberOfCoresTest, UnsetMeansOne) {
+    vor::test::unsetEnv(name);
+    EXPECT_EQ(VOR::getNumberOfCores(), 1);
+}
+#endif
+
 const CoresCase coreCases[] = {
-    {"Unset", nullptr, 1},         {"Eight", "8", 8},           {"ZeroMeansOne", "0", 1},
-    {"NegativeMeansOne", "-4", 1}, {"WordMeansOne", "many", 1}, {"TrailingLetters", "12a", 12},
-    {"LeadingBlank", " 3", 3},
+    {"Eight", "8", 8},           {"ZeroMeansOne", "0", 1},       {"NegativeMeansOne", "-4", 1},
+    {"WordMeansOne", "many", 1}, {"TrailingLetters", "12a", 12}, {"LeadingBlank", " 3", 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, NumberOfCoresTest, ::testing::ValuesIn(coreCases),

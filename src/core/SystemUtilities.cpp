@@ -2,6 +2,8 @@
 
 #include <vor/core/exceptions/Checks.h>
 
+#include "core/platform/Platform.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +20,9 @@ KELGetAddressProc kelGetAddressProc = nullptr;
 } // namespace
 
 int getNumberOfCores() {
+    // Where the variable is set it wins, so that a host can still choose the count.
     const char* text = std::getenv("NUMBER_OF_PROCESSORS");
-    const int cores = text == nullptr ? 0 : std::atoi(text);
+    const int cores = text == nullptr ? platform::availableProcessors() : std::atoi(text);
     return cores > 0 ? cores : 1;
 }
 

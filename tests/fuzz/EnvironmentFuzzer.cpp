@@ -1,8 +1,8 @@
 // Fuzzes the environment configuration of logging channels and trace volumes: the library is
 // started, written to, traced and stopped under fuzzed variable texts, with its file sinks in a
 // scratch folder of this process. Checked: each channel's answers against what atoi makes of
-// its variables, the trace volumes likewise, and afterwards that every file holds exactly the
-// lines written to it, whole.
+// its variables (a level beyond the range of int saturated), the trace volumes likewise, and
+// afterwards that every file holds exactly the lines written to it, whole.
 //
 // The input is text, one item per line. The first 18 lines are the variables, in this order:
 //   FZ0_LOG FZ0_LEVEL FZ0_PREFIX FZ1_LOG ... FZ2_PREFIX VOR_MasterVolume VOR_Core ...
@@ -78,6 +78,12 @@ const fs::path& scratch() {
 
 using Variable = std::optional<std::string>;
 
+/// What atoi makes of a level text, saturated where the number is beyond the range of int.
+int saturatedLevel(const std::string& text) {
+    return static_cast<int>(
+        std::clamp<long long>(std::strtoll(text.c_str(), nullptr, 10), INT_MIN, INT_MAX));
+}
+
 /// How many lines of each kind a file should hold.
 struct Lines {
     int messages = 0, enters = 0, exits = 0;
@@ -112,7 +118,7 @@ public:
     bool enabled(int name) const { return sink(name).has_value() && !sink(name)->empty(); }
     bool enabled(int name, int level) const {
         const Variable& text = variables_[3 * name + 1];
-        return enabled(name) && level <= (text ? std::atoi(text->c_str()) : INT_MIN);
+        return enabled(name) && level <= (text ? saturatedLevel(*text) : INT_MIN);
     }
     /// The file that the channel `name` writes, when its sink is a file.
     std::optional<std::string> fileOf(int name) const {

@@ -49,6 +49,8 @@ void writeUntilKilled(void* shared) {
                 stream.ostr() << lineText(writer, line) << '\n';
             }
             round.released[writer].store(line + 1, std::memory_order_release);
+            if (line == 0)
+                vor::test::startKillClock();
         }
     });
 }

@@ -13,7 +13,6 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,7 +22,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -165,7 +167,10 @@ void PrintTo(const FormCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const FormCase kForms[] = {{"SSE2", HalfBatchForm::SSE2}, {"AVX2_F16C", HalfBatchForm::AVX2_F16C}};
+const FormCase kForms[] = {{"SSE2", HalfBatchForm::SSE2},
+                           {"AVX2_F16C", HalfBatchForm::AVX2_F16C},
+                           {"NEON", HalfBatchForm::NEON},
+                           {"PORTABLE", HalfBatchForm::PORTABLE}};
 
 /// Runs a test with one form forced (skipped where the machine lacks it) and gives the form
 /// chosen at first use back afterwards.
@@ -173,7 +178,7 @@ class HalfBatchTest : public ::testing::TestWithParam<FormCase> {
 protected:
     void SetUp() override {
         if (!VOR_private::supportsHalfBatchForm(GetParam().form)) {
-            GTEST_SKIP() << GetParam().name << " is not supported on this machine";
+            GTEST_SKIP() << GetParam().name << " is not built for or supported on this machine";
         }
         VOR_private::useHalfBatchForm(GetParam().form);
         ASSERT_EQ(halfBatchForm(), GetParam().form);
@@ -203,17 +208,50 @@ TEST_P(HalfBatchTest, EveryExponentAndRandomFloatsConvertAsTheScalarDoes) {
     EXPECT_TRUE(sameBits(floats, batchHalfBits(floats), scalarHalfBits(floats)));
 }
 
+/// Sets the processor's modes that flush subnormal results (and read subnormal inputs) as zero
+/// while it lives: FTZ and DAZ on x86-64, FZ on aarch64.
+class FlushingSubnormals {
+public:
+#if defined(__x86_64__)
+    FlushingSubnormals() : saved_(_mm_getcsr()) {
+        _mm_setcsr(saved_ | 0x8040);
+    }
+    ~FlushingSubnormals() {
+        _mm_setcsr(saved_);
+    }
+
+private:
+    unsigned int saved_;
+#elif defined(__aarch64__)
+    FlushingSubnormals() {
+        __asm__ __volatile__("mrs %0, fpcr" : "=r"(saved_));
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(saved_ | (1u << 24)));
+    }
+    ~FlushingSubnormals() {
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(saved_));
+    }
+
+private:
+    std::uint64_t saved_;
+#endif
+};
+
 TEST_P(HalfBatchTest, ResultsDoNotDependOnFlushingSubnormals) {
+#if !defined(__x86_64__) && !defined(__aarch64__)
+    GTEST_SKIP() << "no flushing modes known for this processor";
+#endif
     // Image hosts often run with flush-to-zero and denormals-are-zero set.
     const std::vector<std::uint16_t> halves = everyHalf();
     const std::vector<std::uint32_t> floats = floatsAroundEveryHalf();
     const std::vector<std::uint32_t> expectedFloats = scalarFloatBits(halves);
     const std::vector<std::uint16_t> expectedHalves = scalarHalfBits(floats);
-    const unsigned int mxcsr = _mm_getcsr();
-    _mm_setcsr(mxcsr | 0x8040); // FTZ and DAZ
-    const std::vector<std::uint32_t> convertedFloats = batchFloatBits(halves);
-    const std::vector<std::uint16_t> convertedHalves = batchHalfBits(floats);
-    _mm_setcsr(mxcsr);
+    std::vector<std::uint32_t> convertedFloats;
+    std::vector<std::uint16_t> convertedHalves;
+    {
+        const FlushingSubnormals flushing;
+        convertedFloats = batchFloatBits(halves);
+        convertedHalves = batchHalfBits(floats);
+    }
     EXPECT_TRUE(sameBits(halves, convertedFloats, expectedFloats));
     EXPECT_TRUE(sameBits(floats, convertedHalves, expectedHalves));
 }
@@ -344,13 +382,15 @@ INSTANTIATE_TEST_SUITE_P(Forms, HalfBatchOverflowTest, ::testing::ValuesIn(kForm
 TEST(HalfBatchFormTest, EachFormHasItsName) {
     EXPECT_STREQ(halfBatchFormName(HalfBatchForm::SSE2), "SSE2");
     EXPECT_STREQ(halfBatchFormName(HalfBatchForm::AVX2_F16C), "AVX2+F16C");
-    EXPECT_STREQ(halfBatchFormName(static_cast<HalfBatchForm>(2)), "unknown");
+    EXPECT_STREQ(halfBatchFormName(HalfBatchForm::NEON), "NEON");
+    EXPECT_STREQ(halfBatchFormName(HalfBatchForm::PORTABLE), "portable");
+    EXPECT_STREQ(halfBatchFormName(static_cast<HalfBatchForm>(4)), "unknown");
 }
 
 TEST(HalfBatchFormTest, RefusesAFormTheMachineCannotRun) {
     const HalfBatchForm chosen = halfBatchForm();
-    for (HalfBatchForm form : {HalfBatchForm::SSE2, HalfBatchForm::AVX2_F16C,
-                               static_cast<HalfBatchForm>(2), static_cast<HalfBatchForm>(-1)}) {
+    for (HalfBatchForm form : {HalfBatchForm::SSE2, HalfBatchForm::AVX2_F16C, HalfBatchForm::NEON,
+                               static_cast<HalfBatchForm>(4), static_cast<HalfBatchForm>(-1)}) {
         if (VOR_private::supportsHalfBatchForm(form)) {
             continue;
         }
@@ -360,10 +400,26 @@ TEST(HalfBatchFormTest, RefusesAFormTheMachineCannotRun) {
             << "form " << static_cast<int>(form);
         EXPECT_EQ(halfBatchForm(), chosen);
     }
-    EXPECT_TRUE(VOR_private::supportsHalfBatchForm(HalfBatchForm::SSE2));
+    EXPECT_TRUE(VOR_private::supportsHalfBatchForm(HalfBatchForm::PORTABLE));
 }
 
-#if defined(__x86_64__) || defined(_M_X64)
+TEST(HalfBatchFormTest, TheBuiltFormsAreThoseOfTheProcessor) {
+    const bool x86 = VOR_private::supportsHalfBatchForm(HalfBatchForm::SSE2);
+    const bool neon = VOR_private::supportsHalfBatchForm(HalfBatchForm::NEON);
+#if defined(VOR_FORMS_X86)
+    EXPECT_TRUE(x86);
+    EXPECT_FALSE(neon);
+#elif defined(VOR_FORMS_ARM)
+    EXPECT_FALSE(x86);
+    EXPECT_TRUE(neon) << "NEON is part of aarch64: no detection";
+    EXPECT_FALSE(VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C));
+#else
+    EXPECT_FALSE(x86 || neon) << "a build with the portable forms only";
+    EXPECT_EQ(halfBatchForm(), HalfBatchForm::PORTABLE);
+#endif
+}
+
+#if defined(VOR_FORMS_X86) // the AVX2 form is built
 /// Whether the processor has AVX2 and F16C and the system lets programs use them, as the system
 /// reports it (the kernel leaves out features whose register state it does not save).
 bool systemReportsAvx2AndF16c() {
@@ -393,10 +449,14 @@ TEST(HalfBatchFormTest, FastFormIsSupportedExactlyWhereTheSystemReportsIt) {
 #endif
 
 /// Several threads convert at once as the first use; all must end up with the fastest form.
-int firstChoiceIsTheFastestSupportedForm() {
-    const HalfBatchForm fastest = VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C)
-                                      ? HalfBatchForm::AVX2_F16C
-                                      : HalfBatchForm::SSE2;
+bool firstChoiceIsTheFastestSupportedForm() {
+    HalfBatchForm fastest = HalfBatchForm::PORTABLE;
+    for (HalfBatchForm form :
+         {HalfBatchForm::NEON, HalfBatchForm::SSE2, HalfBatchForm::AVX2_F16C}) {
+        if (VOR_private::supportsHalfBatchForm(form)) {
+            fastest = form;
+        }
+    }
     std::atomic<int> right{0};
     vor::test::onThreads(4, [&](int) {
         const std::vector<float> row(40, 1.0f);
@@ -406,14 +466,16 @@ int firstChoiceIsTheFastestSupportedForm() {
             ++right;
         }
     });
-    return right == 4 ? EXIT_SUCCESS : EXIT_FAILURE;
+    return right == 4;
 }
 
-TEST(HalfBatchFormDeathTest, TheFirstConversionChoosesTheFastestSupportedForm) {
-    // A fresh process: this one may have chosen or forced a form already.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(firstChoiceIsTheFastestSupportedForm()), ::testing::ExitedWithCode(0),
-                "");
+// Needs a process in which nothing has converted yet: natively CTest runs every test alone, a
+// cross build runs this suite in a process of its own (see CMakeLists.txt).
+TEST(HalfBatchFormFreshProcessTest, TheFirstConversionChoosesTheFastestSupportedForm) {
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
+        GTEST_SKIP() << "needs a process of its own: run it alone with --gtest_filter";
+    }
+    EXPECT_TRUE(firstChoiceIsTheFastestSupportedForm());
 }
 
 } // namespace

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1]))
                                       : std::max(1u, std::thread::hardware_concurrency());
     bool allEqual = true;
-    for (HalfBatchForm form : {HalfBatchForm::SSE2, HalfBatchForm::AVX2_F16C}) {
+    for (HalfBatchForm form :
+         {HalfBatchForm::SSE2, HalfBatchForm::AVX2_F16C, HalfBatchForm::NEON}) {
         if (!VOR_private::supportsHalfBatchForm(form)) {
             std::printf("%s: not supported here, skipped\n", halfBatchFormName(form));
             continue;

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
 
+#if defined(VOR_FORMS_X86)
 #include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -194,20 +197,22 @@ TEST(VectorBatchTest, EmptyRangesChangeNothing) {
     }
 }
 
-TEST(VectorBatchTest, NormalizeFastSSEIsAnUnrefinedEstimate) {
+TEST(VectorBatchTest, NormalizeFastSSEIsAnEstimate) {
     AlignedBatch batch(float4(3, 0, 4, 0));
     batch.run(NormalizeFastSSE);
     const float bound = 1.5f * 0x1p-12f;
-    const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(25.0f)));
     for (std::size_t i = 0; i < AlignedBatch::kCapacity; ++i) {
         const float4& v = batch.vectors[i];
         EXPECT_NEAR(v[0], 0.6f, 0.6f * bound);
         EXPECT_NEAR(v[2], 0.8f, 0.8f * bound);
         EXPECT_EQ(v[1], 0.0f);
         EXPECT_EQ(v[3], 0.0f);
+#if defined(VOR_FORMS_X86)
         // The factor is this processor's estimate itself, with no refinement step.
+        const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(25.0f)));
         EXPECT_EQ(v[0], 3 * estimate);
         EXPECT_EQ(v[2], 4 * estimate);
+#endif
     }
     EXPECT_TRUE(identicalElements(batch.sentinel(), float4(-7.0f)));
 
@@ -216,6 +221,19 @@ TEST(VectorBatchTest, NormalizeFastSSEIsAnUnrefinedEstimate) {
     for (float c : zero.vectors[0]) {
         EXPECT_TRUE(std::isnan(c)); // 0 times the estimate +inf
     }
+}
+
+TEST(VectorBatchTest, NormalizeFastSSEHoldsItsBoundForEveryLength) {
+    // ARM's own estimate has about 8 bits: unrefined, it misses the bound by far. The product
+    // with the component adds half a unit in the last place.
+    const double bound = 1.5 * 0x1p-12 + 0x1p-24;
+    double worst = 0;
+    for (float x = 0x1p-60f; x < 0x1p60f; x *= 1.0009765625f) {
+        AlignedBatch batch(float4(x, 0, 0, 0));
+        batch.run(NormalizeFastSSE, 1);
+        worst = std::max(worst, std::abs(double(batch.vectors[0][0]) - 1.0));
+    }
+    EXPECT_LE(worst, bound);
 }
 
 TEST(VectorBatchTest, ProcessorOffersSSE2) {

@@ -6,6 +6,7 @@
 
 #include "CaseName.h"
 #include "GeneralMemoryFamilies.h"
+#include "MachineCode.h"
 #include "Throws.h"
 
 #include <gtest/gtest.h>
@@ -199,28 +200,24 @@ TEST(MemoryCheckTest, EverythingIsLegalWithoutAHook) {
     EXPECT_TRUE(VOR_private::checkMemoryLegal(&x, SIZE_MAX));
 }
 
-// mov eax, imm32; ret
-void writeReturnConstant(unsigned char* code, std::uint32_t value) {
-    code[0] = 0xb8;
-    std::memcpy(code + 1, &value, sizeof(value));
-    code[5] = 0xc3;
-}
-
-std::uint32_t call(const unsigned char* code) {
-    std::uint32_t (*function)();
-    std::memcpy(&function, &code, sizeof(function));
-    return function();
-}
-
 TEST(ExecutableMemoryTest, DefaultPagesCanBeWrittenAndExecuted) {
+    using vor::test::callReturnConstant;
+    using vor::test::kReturnConstantSize;
+    using vor::test::writeReturnConstant;
+    if (kReturnConstantSize == 0) {
+        GTEST_SKIP() << "no machine code known for this processor";
+    }
     const std::size_t size = 3 * 4096 + 100;
     unsigned char* code =
         static_cast<unsigned char*>(VOR_private::executableNew(size, __FILE__, __LINE__));
     ASSERT_NE(code, nullptr);
+    unsigned char* last = code + size - kReturnConstantSize;
     writeReturnConstant(code, 0x12345678u);
-    writeReturnConstant(code + size - 6, 42u);
-    EXPECT_EQ(call(code), 0x12345678u);
-    EXPECT_EQ(call(code + size - 6), 42u);
+    writeReturnConstant(last, 42u);
+    VOR_private::executableFlush(code, kReturnConstantSize);
+    VOR_private::executableFlush(last, kReturnConstantSize);
+    EXPECT_EQ(callReturnConstant(code), 0x12345678u);
+    EXPECT_EQ(callReturnConstant(last), 42u);
     VOR_private::executableDelete(code, __FILE__, __LINE__);
 }
 

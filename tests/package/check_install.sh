@@ -26,3 +26,6 @@ cp "$consumer/main.cpp" host.cpp
 # shellcheck disable=SC2046
 $CXX -std=c++17 host.cpp $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vor_core) -Wl,-rpath,"$prefix/lib"
 ./a.out
+# The opt-in for exact inline math, as the README gives it:
+exact=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --variable=exact_math_cflags vor_core)
+[ "$exact" = "-ffp-contract=off" ] || { echo "exact_math_cflags: '$exact'" >&2; exit 1; }

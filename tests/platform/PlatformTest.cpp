@@ -1,6 +1,7 @@
 #include "core/platform/Platform.h"
 
 #include "LoggingTestSupport.h"
+#include "MachineCode.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,14 +58,14 @@ TEST(RecursiveLockTest, ReleasedLockIsFreeForOtherThreads) {
 }
 
 TEST(ExecutablePagesTest, WrittenMachineCodeRuns) {
-    // mov eax, 0x2a ; ret
-    const unsigned char code[] = {0xB8, 0x2A, 0x00, 0x00, 0x00, 0xC3};
-    void* memory = allocateExecutable(sizeof code);
+    if (vor::test::kReturnConstantSize == 0) {
+        GTEST_SKIP() << "no machine code known for this processor";
+    }
+    auto* memory = static_cast<unsigned char*>(allocateExecutable(vor::test::kReturnConstantSize));
     ASSERT_NE(memory, nullptr);
-    std::memcpy(memory, code, sizeof code);
-    int (*function)() = nullptr;
-    std::memcpy(&function, &memory, sizeof memory);
-    EXPECT_EQ(function(), 42);
+    vor::test::writeReturnConstant(memory, 42);
+    flushInstructionCache(memory, vor::test::kReturnConstantSize);
+    EXPECT_EQ(vor::test::callReturnConstant(memory), 42u);
     releaseExecutable(memory);
 }
 
@@ -258,13 +259,22 @@ TEST(ThreadIdentityTest, DiffersBetweenThreadsAndIsStableWithinOne) {
     EXPECT_NE(other, mine);
 }
 
-TEST(CpuidTest, ReportsSse2OnX86_64) {
+#if defined(__x86_64__) || defined(_M_X64)
+TEST(ProcessorTest, CpuidReportsSse2OnX86_64) {
     unsigned regs[4] = {};
     cpuid(0, regs);
     EXPECT_GE(regs[0], 1u) << "highest standard leaf";
     cpuid(1, regs);
     EXPECT_NE(regs[3] & (1u << 26), 0u) << "SSE2 is part of every x86-64 processor";
+    EXPECT_TRUE(supportsSse2());
 }
+#else
+TEST(ProcessorTest, OtherProcessorsRunTheSseFormsAndHaveNoX86Extensions) {
+    EXPECT_TRUE(supportsSse2());
+    const ProcessorFeatures features = processorFeatures();
+    EXPECT_FALSE(features.avx2 || features.f16c);
+}
+#endif
 
 TEST(DebuggerTest, NotReportedWhenNoneIsAttached) {
     EXPECT_FALSE(debuggerPresent());

@@ -11,7 +11,9 @@
 #include <cerrno>
 #endif
 
+#include <atomic>
 #include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,8 +56,13 @@ constexpr UINT kKilledExitCode = 0x4B1;
 }
 #endif
 
+/// Set by the first startKillClock of the child process.
+std::promise<void> clockStarted;
+std::atomic<bool> clockRunning{false};
+
 [[noreturn]] void runChild(ChildMain main, void* shared, std::chrono::microseconds delay) {
-    std::thread([delay] {
+    std::thread([delay, started = clockStarted.get_future()] {
+        started.wait();
         std::this_thread::sleep_for(delay);
         killSelf();
     }).detach();
@@ -64,6 +71,11 @@ constexpr UINT kKilledExitCode = 0x4B1;
 }
 
 } // namespace
+
+void startKillClock() {
+    if (!clockRunning.exchange(true))
+        clockStarted.set_value();
+}
 
 #ifdef _WIN32
 

@@ -41,9 +41,15 @@ private:
 #endif
 };
 
-/// Runs the child registered as `name` with `shared`; `delay` after it starts, the child kills
-/// itself the hard way (SIGKILL, TerminateProcess), whatever its threads are doing. Returns
-/// when the child is gone: true if it died of that kill.
+/// Called by a child, from any of its threads, once it has done what must happen before its
+/// kill may come (its first line written, say): the kill's delay counts from the first call, so
+/// that a slow start (an emulator, a loaded machine) does not eat it. A child that never calls
+/// it is killed when its main returns.
+void startKillClock();
+
+/// Runs the child registered as `name` with `shared`; `delay` after the child starts its kill
+/// clock, it kills itself the hard way (SIGKILL, TerminateProcess), whatever its threads are
+/// doing. Returns when the child is gone: true if it died of that kill.
 bool runKilledChild(const char* name, SharedMemory& shared, std::chrono::microseconds delay);
 
 } // namespace test

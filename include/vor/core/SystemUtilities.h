@@ -8,7 +8,9 @@
 
 namespace VOR {
 
-/// The processor count from "NUMBER_OF_PROCESSORS" (atoi); 1 when unset, 0 or negative.
+/// The processor count from "NUMBER_OF_PROCESSORS" (atoi); 1 when it is 0 or negative. Where
+/// the variable is unset: on Linux the processors the calling thread may run on (its CPU
+/// affinity, as `nproc` counts them), on Windows (which always sets it) 1.
 VOR_CORE_API int getNumberOfCores();
 
 /// @name Rounding up to a multiple of `boundary`

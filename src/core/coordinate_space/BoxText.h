@@ -1,4 +1,4 @@
-// The text form shared by the integer boxes.
+// The text form shared by the integer boxes (internal).
 #pragma once
 
 #include <vor/core/memory/VORAllocator.h>

@@ -1,6 +1,6 @@
 #include "core/logging/FileSink.h"
 
-#include "core/logging/SpinWait.h"
+#include "core/platform/SpinWait.h"
 
 #include <algorithm>
 #include <charconv>
@@ -86,8 +86,8 @@ void FileSink::writeBatch(bool gather) noexcept {
         // that holds the stream's lock, if it hands it over soon.
         const unsigned phase = nLockPhase_.load(std::memory_order_acquire);
         if (phase % 2 != 0)
-            spinUntil([&] { return nLockPhase_.load(std::memory_order_acquire) != phase; },
-                      kGatherLimit);
+            platform::spinUntil(
+                [&] { return nLockPhase_.load(std::memory_order_acquire) != phase; }, kGatherLimit);
     }
     const std::uint64_t end = nSealed_.load(std::memory_order_acquire);
     for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end;) {
@@ -118,7 +118,7 @@ void FileSink::writeRuns(std::uint64_t from, std::uint64_t stop) noexcept {
             static_cast<std::size_t>(std::min<std::uint64_t>(stop - from, kRingSize - offset));
         // The text is in the caches of the cores that formatted it: fetching its lines at once
         // spares the kernel's copy a miss per line.
-        prefetchLines(ring_.data() + offset, run);
+        platform::prefetchLines(ring_.data() + offset, run);
         runs[count] = {ring_.data() + offset, run};
         from += run;
     }
@@ -138,7 +138,7 @@ void FileSink::releaseWriting() noexcept {
 void FileSink::holdForFork() noexcept {
     for (bool idle = false; !bWriting_.compare_exchange_weak(idle, true, std::memory_order_acquire);
          idle = false) {
-        if (!spinUntil([&] { return !bWriting_.load(std::memory_order_relaxed); }))
+        if (!platform::spinUntil([&] { return !bWriting_.load(std::memory_order_relaxed); }))
             std::this_thread::yield();
     }
     mutex_.lock();
@@ -162,7 +162,7 @@ void FileSink::releaseAfterForkInChild() noexcept {
 // Being woken costs more than a write takes, so spin first.
 void FileSink::awaitWrite(std::uint64_t ticket) noexcept {
     const auto over = [&] { return nWritten_.load() >= ticket || !bWriting_.load(); };
-    if (spinUntil(over))
+    if (platform::spinUntil(over))
         return;
     Lock lock(mutex_);
     nWaiters_.fetch_add(1);

@@ -41,7 +41,7 @@
 #include <vor/core/memory/VORAllocator.h>
 
 #include "core/Assert.h"
-#include "core/logging/CacheLines.h"
+#include "core/platform/CacheLines.h"
 #include "core/platform/Platform.h"
 
 #include <atomic>
@@ -106,8 +106,8 @@ public:
     /// when it is about to let the lock go, after its seal(). A thread taking the lock also
     /// asks for the lines of the put area it is about to fill.
     void lockTaken() noexcept {
-        prefetchLines(static_cast<std::streambuf*>(this), sizeof(std::streambuf));
-        prefetchLines(pptr(), 2 * kCacheLine);
+        platform::prefetchLines(static_cast<std::streambuf*>(this), sizeof(std::streambuf));
+        platform::prefetchLines(pptr(), 2 * platform::kCacheLine);
         nextLockPhase();
         // Odd while the lock is held: nested lockers call neither hook.
         VOR_ASSERT(nLockPhase_.load(std::memory_order_relaxed) % 2 != 0);

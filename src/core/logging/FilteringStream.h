@@ -1,9 +1,8 @@
-/// @file
-/// A text stream that passes everything written to it through an inserter on its way to
-/// another stream's buffer. Used by the log streams with LoggingInserter (internal).
+// A text stream that passes everything written to it through an inserter on its way to
+// another stream's buffer. Used by the log streams with LoggingInserter (internal).
 #pragma once
 
-#include "core/logging/CacheLines.h"
+#include "core/platform/CacheLines.h"
 
 #include <ios>
 #include <ostream>
@@ -87,8 +86,8 @@ public:
     /// width and state at the start of the stream's base (where libstdc++ keeps them; elsewhere
     /// the hint is merely wasted).
     void prefetchForWriting() const noexcept {
-        prefetchLines(&inserter());
-        prefetchLines(static_cast<const std::ios_base*>(this), 40);
+        platform::prefetchLines(&inserter());
+        platform::prefetchLines(static_cast<const std::ios_base*>(this), 40);
     }
 };
 

@@ -9,8 +9,8 @@
 #include "core/logging/FilteringStream.h"
 #include "core/logging/ForkHandlers.h"
 #include "core/logging/HostSinkBuffer.h"
-#include "core/logging/SpinWait.h"
 #include "core/platform/Platform.h"
+#include "core/platform/SpinWait.h"
 
 #include <cstddef>
 #include <iostream> // the "cout" and "cerr" sinks: the only library source that includes it
@@ -71,7 +71,7 @@ public:
     // Held for about a microsecond per line: a thread that has to wait spins first. What the
     // last holder changed is asked for at once, before the writer's text needs it.
     void lock() {
-        lockSpinning(lock_);
+        platform::lockSpinning(lock_);
         if (nDepth_++ == 0 && file_) {
             filter_.prefetchForWriting();
             file_->lockTaken();

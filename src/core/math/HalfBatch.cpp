@@ -13,17 +13,54 @@ namespace {
 
 struct Form {
     const char* name;
-    std::size_t block; ///< the kernels convert multiples of this many values
-    detail::ToFloatKernel toFloat;
+    std::size_t block;             ///< the kernels convert multiples of this many values
+    detail::ToFloatKernel toFloat; ///< null: the form is not built for this processor
     detail::ToHalfKernel toHalf;
 };
 
-/// Indexed by HalfBatchForm.
+/// The scalar conversions, one value at a time: the form of every processor.
+void portableToFloat(const std::uint16_t* in, float* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        half h;
+        h.setBits(in[i]);
+        out[i] = h;
+    }
+}
+bool portableToHalf(const float* in, std::uint16_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = half(in[i]).bits(); // raises the overflow condition itself
+    }
+    return false;
+}
+
+/// Indexed by HalfBatchForm. CMake builds the forms of one processor: VOR_FORMS_X86 or
+/// VOR_FORMS_ARM, or neither (VOR_SIMD off, other processors).
 constexpr Form kForms[] = {
+#ifdef VOR_FORMS_X86
     {"SSE2", detail::sse2::kBlock, detail::sse2::convertToFloat, detail::sse2::convertToHalf},
     {"AVX2+F16C", detail::avx2::kBlock, detail::avx2::convertToFloat, detail::avx2::convertToHalf},
+#else
+    {"SSE2", 1, nullptr, nullptr},
+    {"AVX2+F16C", 1, nullptr, nullptr},
+#endif
+#ifdef VOR_FORMS_ARM
+    {"NEON", detail::neon::kBlock, detail::neon::convertToFloat, detail::neon::convertToHalf},
+#else
+    {"NEON", 1, nullptr, nullptr},
+#endif
+    {"portable", 1, portableToFloat, portableToHalf},
 };
 constexpr int kFormCount = sizeof kForms / sizeof kForms[0];
+
+/// The form a build can always run: its processor's baseline, else the portable one. Only AVX2
+/// needs asking the processor.
+#if defined(VOR_FORMS_X86)
+constexpr HalfBatchForm kBaseline = HalfBatchForm::SSE2;
+#elif defined(VOR_FORMS_ARM)
+constexpr HalfBatchForm kBaseline = HalfBatchForm::NEON;
+#else
+constexpr HalfBatchForm kBaseline = HalfBatchForm::PORTABLE;
+#endif
 
 constexpr int kUnchosen = -1;
 /// The index of the form in use. Constant-initialized, so no code runs at load time; the
@@ -31,9 +68,9 @@ constexpr int kUnchosen = -1;
 std::atomic<int> formInUse{kUnchosen};
 
 int chooseForm() {
-    const int best = VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C)
-                         ? static_cast<int>(HalfBatchForm::AVX2_F16C)
-                         : static_cast<int>(HalfBatchForm::SSE2);
+    const int best = static_cast<int>(VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C)
+                                          ? HalfBatchForm::AVX2_F16C
+                                          : kBaseline);
     // A form another thread has chosen or forced meanwhile stays.
     int current = kUnchosen;
     return formInUse.compare_exchange_strong(current, best, std::memory_order_relaxed) ? best
@@ -89,15 +126,15 @@ const char* halfBatchFormName(HalfBatchForm form) {
 namespace VOR_private {
 
 bool supportsHalfBatchForm(VOR::HalfBatchForm form) {
-    switch (form) {
-    case VOR::HalfBatchForm::SSE2:
-        return true; // the x86-64 baseline
-    case VOR::HalfBatchForm::AVX2_F16C: {
+    const int index = static_cast<int>(form);
+    if (index < 0 || index >= VOR::kFormCount || VOR::kForms[index].toFloat == nullptr) {
+        return false;
+    }
+    if (form == VOR::HalfBatchForm::AVX2_F16C) {
         const VOR::platform::ProcessorFeatures features = VOR::platform::processorFeatures();
         return features.avx2 && features.f16c;
     }
-    }
-    return false;
+    return true; // SSE2 is the x86-64 baseline, NEON part of aarch64
 }
 
 void useHalfBatchForm(VOR::HalfBatchForm form) {

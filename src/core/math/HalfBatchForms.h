@@ -1,6 +1,8 @@
-// The instruction-set forms of the batch half conversions, one source file each, chosen by
-// HalfBatch.cpp. Each converts whole blocks only; the caller converts the rest with the scalar
-// conversion. Halves are passed as their 16-bit patterns.
+// The instruction-set forms of the batch half conversions (internal).
+//
+// One source file each in the folder of their processor (x86/, arm/), chosen by HalfBatch.cpp;
+// only the current processor's are built. Each converts whole blocks only; the caller converts the
+// rest with the scalar conversion. Halves are passed as their 16-bit patterns.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +48,12 @@ constexpr std::size_t kBlock = 16;
 void convertToFloat(const std::uint16_t* in, float* out, std::size_t n);
 bool convertToHalf(const float* in, std::uint16_t* out, std::size_t n);
 } // namespace avx2
+
+namespace neon {
+constexpr std::size_t kBlock = 8;
+void convertToFloat(const std::uint16_t* in, float* out, std::size_t n);
+bool convertToHalf(const float* in, std::uint16_t* out, std::size_t n);
+} // namespace neon
 
 } // namespace detail
 } // namespace VOR

@@ -1,4 +1,4 @@
-// How library code allocates: one way for each purpose, all through the host's hooks.
+// How library code allocates: one way for each purpose, all through the host's hooks (internal).
 //  - An object the library owns (the managers, locks, log streams): the tagged new-expression
 //    `new (GENERAL_MEMORY, __FILE__, __LINE__) T(...)`, released by `VORDeleter<T>()(p)`; held
 //    by a shared pointer, it is built with `VORDeleter<T>()` and `VORAllocator<T>()`. Missing

@@ -108,4 +108,8 @@ void executableDelete(void* p, const char* file, int line) {
     }
 }
 
+void executableFlush(void* p, std::size_t size) {
+    platform::flushInstructionCache(p, size);
+}
+
 } // namespace VOR_private

@@ -1,4 +1,4 @@
-// The operating-system services the library needs, behind one small interface.
+// The operating-system services the library needs, behind one small interface (internal).
 // posix/Platform.cpp and win32/Platform.cpp implement it; no other file of the library
 // includes an operating-system header. Nothing here is exported from the library.
 #pragma once
@@ -105,12 +105,30 @@ std::uint32_t currentThreadId() noexcept;
 /// dropped in the child. Windows has no fork: this does nothing.
 void callAroundFork(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
 
+/// How many processors the calling thread may run on (Linux: its CPU affinity, normally that of
+/// the whole process); 0 where the layer does not ask (Windows, whose environment carries the
+/// count in NUMBER_OF_PROCESSORS).
+int availableProcessors() noexcept;
+
+/// Makes the processor see machine code just written to [p, p + size) before it runs it:
+/// aarch64 fetches instructions through a cache of its own; x86-64 needs nothing.
+void flushInstructionCache(void* p, std::size_t size) noexcept;
+
+// The processor: x86/Processor.cpp on x86-64 (CPUID, XGETBV), portable/Processor.cpp elsewhere.
+
+#if defined(__x86_64__) || defined(_M_X64)
 /// Runs the processor identification instruction for `leaf`: regs = eax, ebx, ecx, edx.
 void cpuid(unsigned leaf, unsigned regs[4]) noexcept;
+#endif
+
+/// Whether the processor runs the library's SSE forms: on x86-64 the SSE2 flag of CPUID leaf 1
+/// (EDX bit 26), asked on every call; elsewhere always, since those forms are built from the
+/// processor's own instructions there.
+bool supportsSse2() noexcept;
 
 /// Instruction-set extensions beyond the x86-64 baseline (SSE2) that this process can use:
 /// the processor offers them and, for the 256-bit ones, the operating system saves the YMM
-/// registers with a thread's state.
+/// registers with a thread's state. None on other processors.
 struct ProcessorFeatures {
     bool avx2;
     bool f16c;

@@ -31,18 +31,22 @@ VOR_CORE_API void convertToFloat(const half* in, float* out, std::size_t n);
 VOR_CORE_API void convertToHalf(const float* in, half* out, std::size_t n);
 ///@}
 
-/// The instruction-set forms of the batch conversions. All give the same bits.
+/// The instruction-set forms of the batch conversions. All give the same bits. A build holds
+/// the forms of its processor and the portable one.
 enum class HalfBatchForm {
-    SSE2,     ///< the x86-64 baseline
-    AVX2_F16C ///< 256-bit integer arithmetic and the processor's half-to-float instruction
+    SSE2,      ///< x86-64: the baseline
+    AVX2_F16C, ///< x86-64: 256-bit integer arithmetic and the processor's half-to-float instruction
+    NEON,      ///< aarch64: 128-bit integer arithmetic, the same method as SSE2
+    PORTABLE   ///< any processor: the scalar conversions, one value at a time
 };
 
 /// The form the batch conversions use: the fastest one this machine supports, chosen at the
-/// first conversion or the first call of this function.
+/// first conversion or the first call of this function (on aarch64 always NEON, which is part
+/// of the architecture; PORTABLE in a build without processor forms).
 /// @return the form in use
 VOR_CORE_API HalfBatchForm halfBatchForm();
 
-/// The name of a form, for a log: "SSE2" or "AVX2+F16C".
+/// The name of a form, for a log: "SSE2", "AVX2+F16C", "NEON" or "portable".
 /// @param form a form
 /// @return its name; "unknown" for a value outside the enumeration
 VOR_CORE_API const char* halfBatchFormName(HalfBatchForm form);
@@ -51,7 +55,8 @@ VOR_CORE_API const char* halfBatchFormName(HalfBatchForm form);
 
 namespace VOR_private {
 
-/// Whether this machine (processor and operating system) can run a form.
+/// Whether this build and this machine (processor and operating system) can run a form;
+/// PORTABLE runs everywhere.
 /// @param form a form
 /// @return true when the form can be used
 VOR_CORE_API bool supportsHalfBatchForm(VOR::HalfBatchForm form);

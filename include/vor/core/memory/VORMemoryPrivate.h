@@ -69,6 +69,12 @@ VOR_CORE_API bool checkMemoryLegal(const void* p, std::size_t size);
 VOR_CORE_API void* executableNew(std::size_t size, const char* file, int line);
 /// Releases the whole region returned by executableNew.
 VOR_CORE_API void executableDelete(void* p, const char* file, int line);
+/// Call after writing machine code into executable memory and before running it: aarch64
+/// fetches instructions through a cache of its own that does not see the data just written.
+/// It does nothing on x86-64, where the processor keeps both in step itself.
+/// @param p    the first byte written
+/// @param size how many bytes were written
+VOR_CORE_API void executableFlush(void* p, std::size_t size);
 ///@}
 
 } // namespace VOR_private

@@ -1,9 +1,11 @@
 // POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
-// /proc/self/status, open/writev/close with signal masks, localtime_r and gettid.
+// /proc/self/status, open/writev/close with signal masks, localtime_r, gettid and
+// sched_getaffinity.
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -86,6 +88,29 @@ void releaseExecutable(void* p) noexcept {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     void* base = static_cast<unsigned char*>(p) - page;
     munmap(base, *static_cast<std::size_t*>(base));
+}
+
+void flushInstructionCache(void* p, std::size_t size) noexcept {
+    char* begin = static_cast<char*>(p);
+    __builtin___clear_cache(begin, begin + size);
+}
+
+int availableProcessors() noexcept {
+    // The set grows until it holds every processor the kernel knows of.
+    for (int capacity = 1024; capacity <= (1 << 20); capacity *= 2) {
+        cpu_set_t* set = CPU_ALLOC(capacity);
+        if (set == nullptr) {
+            return 0;
+        }
+        const std::size_t size = CPU_ALLOC_SIZE(capacity);
+        const bool known = sched_getaffinity(0, size, set) == 0;
+        const int count = known ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (known || errno != EINVAL) {
+            return count;
+        }
+    }
+    return 0;
 }
 
 long long performanceCounter() noexcept {

@@ -1,6 +1,6 @@
 // Win32 implementation of the platform layer: critical sections, VirtualAlloc,
 // QueryPerformanceCounter, the debugger API, CreateFileA with the CRT's low-level file
-// functions, its 64-bit time functions and GetCurrentThreadId.
+// functions, its 64-bit time functions, GetCurrentThreadId and FlushInstructionCache.
 #include "core/platform/Platform.h"
 
 #include <windows.h>
@@ -53,6 +53,14 @@ void releaseExecutable(void* p) noexcept {
     if (p != nullptr) {
         VirtualFree(p, 0, MEM_RELEASE);
     }
+}
+
+void flushInstructionCache(void* p, std::size_t size) noexcept {
+    FlushInstructionCache(GetCurrentProcess(), p, size);
+}
+
+int availableProcessors() noexcept {
+    return 0; // Windows sets NUMBER_OF_PROCESSORS for every process
 }
 
 long long performanceCounter() noexcept {

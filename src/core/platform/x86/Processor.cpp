@@ -1,4 +1,5 @@
-// Processor identification is the same instruction on every x86-64 system.
+// The processor services on x86-64: identification (CPUID) and the operating system's saved
+// register state (XGETBV), the same instructions on every system.
 #include "core/platform/Platform.h"
 
 #include <cpuid.h>
@@ -20,6 +21,12 @@ bool osSavesYmmState() noexcept {
 
 void cpuid(unsigned leaf, unsigned regs[4]) noexcept {
     __cpuid(leaf, regs[0], regs[1], regs[2], regs[3]);
+}
+
+bool supportsSse2() noexcept {
+    unsigned regs[4];
+    cpuid(1, regs);
+    return (regs[3] >> 26) & 1u;
 }
 
 ProcessorFeatures processorFeatures() noexcept {
