@@ -30,8 +30,9 @@
 //   waiter that has counted itself either finds the write over or is woken (awaitWrite(),
 //   releaseWriting()).
 // - Writers never take the stream's lock, only mutex_, to block and to wake: a thread may wait
-//   in commit() while it holds the stream's lock (overflow(), a nested locker) and the write it
-//   waits for still comes. The writer's wait for the lock holder's text (gather) is bounded.
+//   in commit() while it holds the stream's lock (overflow(), planRotation(), a nested locker)
+//   and the write it waits for still comes. The writer's wait for the lock holder's text
+//   (gather) is bounded.
 // - Fork: the forking thread holds the stream's lock; holdForFork() then claims bWriting_ and
 //   takes mutex_, so that no write and no wait is half done at the fork. The child drops the
 //   text sealed and not yet written (its nWritten_ becomes nSealed_): the parent writes it.

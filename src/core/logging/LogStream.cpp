@@ -47,9 +47,9 @@ LogSink& standardError() {
 /// - Writers never take the stream's lock: the write of a file sink needs only the sink's own
 ///   claim (FileSink.h). So a thread may wait in commit() while it holds the lock, and the
 ///   write it waits for comes all the same: unlock() under an outer locker of the same thread,
-///   and the file sink's overflow(), which commits while the holder is formatting when the
-///   ring is nearly full. Both commit without gathering: the holder they would wait for is
-///   themselves.
+///   and the file sink itself, which commits while the holder is formatting when the ring is
+///   nearly full (overflow()) or a rotation mark is still open (seal()). They commit without
+///   gathering: the holder they would wait for is themselves.
 /// - A file sink's lock phase is odd while a locker holds the lock: only the outermost locker
 ///   (nDepth_ going from 0 to 1) calls lockTaken(), and only the outermost unlock() calls
 ///   lockLeaving(), after its last seal(). The sink checks both. The relock that marks a
