@@ -129,7 +129,7 @@ private:
     ForkHold forkHold_{lock_, nDepth_, file_}; ///< last: in the fork handlers' list once built
 };
 
-LogStream::State::State(const String& sinkName, const FileOptions& options)
+inline LogStream::State::State(const String& sinkName, const FileOptions& options)
     : sName_(sinkName), filter_(openSink(options)) {
     // State is not standard-layout, where offsetof is conditionally supported: GCC and Clang
     // give the offsets of its members all the same.
