@@ -39,6 +39,7 @@ const LogManager::LogIndex kFileChannel = {0, "VOR_BENCH_FILE"};
 const LogManager::LogIndex kOffChannel = {1, "VOR_BENCH_OFF"};
 const LogManager::LogIndex kHostChannel = {2, "VOR_BENCH_HOST"};
 const LogManager::LogIndex kRotatingChannel = {3, "VOR_BENCH_ROTATING"};
+const LogManager::LogIndex kLongPrefixChannel = {4, "VOR_BENCH_PREFIX"};
 constexpr const char* kLineText = "a log line of ordinary length with a number ";
 
 std::string scratchPath(const char* name) {
@@ -202,6 +203,24 @@ BENCHMARK(functionLoggerOff)
     ->Name("P2_functionLoggerOff/vor_core")
     ->Setup(startLibrary)
     ->Teardown(stopLibrary);
+
+/// A channel configured from a prefix value of range(0) bytes ("a;" repeated, then "threadid"):
+/// reading the value is linear in its length when the 1 MB row takes 16 times the 64 KB row.
+void configureLongPrefix(benchmark::State& state) {
+    std::string value;
+    while (value.size() < static_cast<std::size_t>(state.range(0)))
+        value += "a;";
+    value += "threadid";
+    setenv("VOR_BENCH_PREFIX_LOG", "cout", 1);
+    setenv("VOR_BENCH_PREFIX_PREFIX", value.c_str(), 1);
+    for (auto _ : state) {
+        VOR::Core::Library::initialize();
+        benchmark::DoNotOptimize(LogManager::instance().isEnabled(kLongPrefixChannel));
+        VOR::Core::Library::terminate();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(configureLongPrefix)->Name("C1_prefixValue/vor_core")->Arg(1 << 16)->Arg(1 << 20);
 
 /// A run of text inside one line through the filter, against the same run straight into a file.
 void textRunToFile(benchmark::State& state) {

@@ -11,7 +11,6 @@
 #include <vor/core/logging/LogStream.h>
 
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <list>
@@ -203,9 +202,9 @@ TEST_P(LogPrefixTest, PrefixVariableSelectsTheLineItems) {
 INSTANTIATE_TEST_SUITE_P(Items, LogPrefixTest, ::testing::ValuesIn(kPrefixCases),
                          vor::test::caseName);
 
-// The value is read in one pass: a quadratic reading took seconds for one megabyte, under the
-// manager's lock. The bound leaves a wide margin for slow and sanitized builds.
-TEST_F(LogManagerTest, MegabytePrefixValueIsReadInWellUnderASecond) {
+// A megabyte of prefix value is read whole. How fast is the C1 row of compare_bench: the value
+// is read in one pass, where a quadratic reading took seconds under the manager's lock.
+TEST_F(LogManagerTest, MegabytePrefixValueGivesItsItems) {
 #ifdef _WIN32
     constexpr std::size_t kValueSize = 32000; // Windows keeps no longer value
 #else
@@ -218,9 +217,7 @@ TEST_F(LogManagerTest, MegabytePrefixValueIsReadInWellUnderASecond) {
     const LogManager::LogIndex index = channel(2);
     configure(index, "_LOG", "long.log");
     configure(index, "_PREFIX", value);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(manager().isEnabled(index));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     const VOR::String id = VOR::ThreadID().asString();
     EXPECT_EQ(writtenLine(index, pathOf("long.log")), std::string(id.data(), id.size()) + " x");
 }
