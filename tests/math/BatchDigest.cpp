@@ -9,6 +9,8 @@
 #include <vor/core/math/HalfBatch.h>
 #include <vor/core/math/VectorBatch.h>
 
+#include "Threads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -152,26 +154,21 @@ constexpr std::size_t kDigests = 256; // one per 2^24 floats
 std::vector<std::uint64_t> halfDigests(unsigned threads) {
     std::vector<std::uint64_t> digests(kDigests);
     std::atomic<std::size_t> next{0};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            std::vector<float> in(1 << 16);
-            std::vector<half> out(in.size());
-            for (std::size_t range; (range = next++) < kDigests;) {
-                std::uint64_t hash = 0xcbf29ce484222325ull;
-                for (std::uint32_t chunk = 0; chunk < 256; ++chunk) {
-                    for (std::uint32_t i = 0; i < in.size(); ++i)
-                        in[i] = floatOf(static_cast<std::uint32_t>(range << 24 | chunk << 16 | i));
-                    convertToHalf(in.data(), out.data(), in.size());
-                    for (const half h : out)
-                        hash = (hash ^ h.bits()) * 0x100000001b3ull;
-                }
-                digests[range] = hash;
+    vor::test::onThreads(static_cast<int>(threads), [&](int) {
+        std::vector<float> in(1 << 16);
+        std::vector<half> out(in.size());
+        for (std::size_t range; (range = next++) < kDigests;) {
+            std::uint64_t hash = 0xcbf29ce484222325ull;
+            for (std::uint32_t chunk = 0; chunk < 256; ++chunk) {
+                for (std::uint32_t i = 0; i < in.size(); ++i)
+                    in[i] = floatOf(static_cast<std::uint32_t>(range << 24 | chunk << 16 | i));
+                convertToHalf(in.data(), out.data(), in.size());
+                for (const half h : out)
+                    hash = (hash ^ h.bits()) * 0x100000001b3ull;
             }
-        });
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+            digests[range] = hash;
+        }
+    });
     return digests;
 }
 
