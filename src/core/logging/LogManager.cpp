@@ -149,10 +149,10 @@ unsigned int getPrefixItems(const String& name) {
 
 /// The whole of `text` as a decimal number from `least` to `most`; nullopt otherwise.
 template <class Number>
-std::optional<Number> wholeNumber(const char* text, Number least, Number most) {
+std::optional<Number> wholeNumber(std::string_view text, Number least, Number most) {
     Number value = 0;
-    const char* const end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, value);
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || stop != end || value < least || value > most)
         return std::nullopt;
     return value;
@@ -167,8 +167,8 @@ FileOptions getFileOptions(const String& name) {
     const char* rotate = variable(name, "_ROTATE");
     const char* colon = rotate ? std::strchr(rotate, ':') : nullptr;
     if (colon) {
-        const String bytes(rotate, colon);
-        const auto size = wholeNumber<std::uint64_t>(bytes.c_str(), 1, UINT64_MAX);
+        const auto size = wholeNumber<std::uint64_t>(
+            {rotate, static_cast<std::size_t>(colon - rotate)}, 1, UINT64_MAX);
         const auto files = wholeNumber<unsigned int>(colon + 1, 1, kMostRotatedFiles);
         if (size && files) {
             options.rotateBytes = *size;
