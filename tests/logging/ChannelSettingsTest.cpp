@@ -24,22 +24,17 @@ using vor::test::throws;
 
 namespace {
 
-class ChannelSettingsTest : public vor::test::LoggingTest {
+class ChannelSettingsTest : public vor::test::ChannelTest {
 protected:
     void SetUp() override {
-        LoggingTest::SetUp();
-        name_ = channelName();
+        ChannelTest::SetUp();
         LogManager::initialize();
     }
     void TearDown() override {
         LogManager::terminate();
-        LoggingTest::TearDown();
+        ChannelTest::TearDown();
     }
 
-    LogManager::LogIndex index() const { return {0, name_.c_str()}; }
-    void setChannelVariable(const std::string& suffix, const std::string& value) {
-        setVariable(name_ + suffix, value);
-    }
     static ChannelSettings fileSettings(const char* path, int level = INT_MIN) {
         ChannelSettings settings;
         settings.sink = path;
@@ -48,9 +43,6 @@ protected:
     }
     LogManager& manager() { return LogManager::instance(); }
     std::string log(const char* file) const { return vor::test::readLog(pathOf(file)); }
-
-private:
-    std::string name_;
 };
 
 TEST_F(ChannelSettingsTest, DefaultSettingsTurnTheChannelOff) {

@@ -17,17 +17,16 @@ using VOR::Logging::LogStreamLocker;
 
 namespace {
 
-class FileOptionsTest : public vor::test::LoggingTest {
+class FileOptionsTest : public vor::test::ChannelTest {
 protected:
     void SetUp() override {
-        LoggingTest::SetUp();
-        name_ = channelName();
+        ChannelTest::SetUp();
         setChannelVariable("_LOG", "options.log");
     }
     void TearDown() override {
         if (started_)
             stop();
-        LoggingTest::TearDown();
+        ChannelTest::TearDown();
     }
 
     void start() {
@@ -37,10 +36,6 @@ protected:
     void stop() {
         LogManager::terminate();
         started_ = false;
-    }
-    LogManager::LogIndex index() const { return {0, name_.c_str()}; }
-    void setChannelVariable(const std::string& suffix, const std::string& value) {
-        setVariable(name_ + suffix, value);
     }
     /// The text of options.log, or of options.log.<number>.
     std::string file(int number = 0) const {
@@ -59,7 +54,6 @@ protected:
     }
 
 private:
-    std::string name_;
     bool started_ = false;
 };
 

@@ -21,29 +21,24 @@ using vor::test::throws;
 namespace {
 
 /// A started log manager and one channel writing to "trace.log" at level 3.
-class FunctionLoggerTest : public vor::test::LoggingTest {
+class FunctionLoggerTest : public vor::test::ChannelTest {
 protected:
     void SetUp() override {
-        LoggingTest::SetUp();
-        name_ = channelName();
-        setVariable(name_ + "_LOG", "trace.log");
-        setVariable(name_ + "_LEVEL", "3");
+        ChannelTest::SetUp();
+        setChannelVariable("_LOG", "trace.log");
+        setChannelVariable("_LEVEL", "3");
         LogManager::initialize();
     }
     void TearDown() override {
         if (managerRunning_)
             LogManager::terminate();
-        LoggingTest::TearDown();
+        ChannelTest::TearDown();
     }
 
-    LogManager::LogIndex index() const { return {0, name_.c_str()}; }
     LogStream& stream() { return LogManager::instance().getLogStream(index()); }
     std::string trace() { return vor::test::readLog(pathOf("trace.log")); }
 
     bool managerRunning_ = true;
-
-private:
-    std::string name_;
 };
 
 TEST_F(FunctionLoggerTest, NestedLoggersDrawATree) {

@@ -35,11 +35,10 @@ public:
     int calls = 0;
 };
 
-class HostSinkTest : public vor::test::LoggingTest {
+class HostSinkTest : public vor::test::ChannelTest {
 protected:
     void SetUp() override {
-        LoggingTest::SetUp();
-        name_ = channelName();
+        ChannelTest::SetUp();
         LogManager::initialize();
         ChannelSettings settings;
         settings.hostSink = &sink_;
@@ -48,16 +47,12 @@ protected:
     }
     void TearDown() override {
         LogManager::terminate();
-        LoggingTest::TearDown();
+        ChannelTest::TearDown();
     }
 
-    LogManager::LogIndex index() const { return {0, name_.c_str()}; }
-    std::string line(const std::string& text) const { return name_ + " " + text + "\n"; }
+    std::string line(const std::string& text) const { return name() + " " + text + "\n"; }
 
     TestSink sink_;
-
-private:
-    std::string name_;
 };
 
 TEST_F(HostSinkTest, ReceivesEachLockersWholeTextInOrder) {

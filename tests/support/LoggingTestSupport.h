@@ -4,6 +4,7 @@
 
 #include "TempDir.h"
 
+#include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogSink.h>
 
 #include <cstddef>
@@ -45,6 +46,27 @@ protected:
 private:
     std::vector<std::string> variables_;
     std::filesystem::path previousDir_;
+};
+
+/// A LoggingTest with one channel of its own: the id 0 and a name unique to the running test.
+class ChannelTest : public LoggingTest {
+protected:
+    void SetUp() override {
+        LoggingTest::SetUp();
+        name_ = channelName();
+    }
+
+    /// The channel.
+    VOR::Logging::LogManager::LogIndex index() const { return {0, name_.c_str()}; }
+    /// The channel's name.
+    const std::string& name() const { return name_; }
+    /// Sets the channel's variable `suffix` ("_LOG", "_LEVEL", ...) for this test only.
+    void setChannelVariable(const std::string& suffix, const std::string& value) {
+        setVariable(name_ + suffix, value);
+    }
+
+private:
+    std::string name_;
 };
 
 } // namespace test
