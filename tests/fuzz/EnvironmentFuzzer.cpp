@@ -2,7 +2,8 @@
 // started, written to, traced and stopped under fuzzed variable texts, with its file sinks in a
 // scratch folder of this process. Checked: each channel's answers against what atoi makes of
 // its variables (a level beyond the range of int saturated), the trace volumes likewise, and
-// afterwards that every file holds exactly the lines written to it, whole.
+// afterwards that every file holds exactly the lines written to it, whole, behind nothing but
+// prefix items.
 //
 // The input is text, one item per line. The first 18 lines are the variables, in this order:
 //   FZ0_LOG FZ0_LEVEL FZ0_PREFIX FZ1_LOG ... FZ2_PREFIX VOR_MasterVolume VOR_Core ...
@@ -36,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -245,6 +247,23 @@ void operate(Expectation& expected, const std::string& line) {
     }
 }
 
+/// Whether `word` can be a prefix item: a thread id, a date, a time, a channel name or a level.
+bool isPrefixItem(std::string_view word) {
+    return (!word.empty() && word.find_first_not_of("0123456789/:-") == std::string_view::npos) ||
+           std::find(std::begin(kChannelNames), std::end(kChannelNames), word) !=
+               std::end(kChannelNames);
+}
+
+/// The text written on `line`: what follows its prefix items and its indentation.
+std::string_view withoutPrefix(std::string_view line) {
+    for (std::size_t blank = line.find(' ');
+         blank != std::string_view::npos && isPrefixItem(line.substr(0, blank));
+         blank = line.find(' '))
+        line.remove_prefix(blank + 1);
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    return line;
+}
+
 /// Every regular file of the scratch folder holds whole lines of the expected kinds and counts.
 void checkFiles(const Expectation& expected) {
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch())) {
@@ -257,8 +276,7 @@ void checkFiles(const Expectation& expected) {
         Lines found;
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
-            const std::size_t start = line.find_first_not_of("0123456789/: ");
-            const std::string written = start == std::string::npos ? "" : line.substr(start);
+            const std::string_view written = withoutPrefix(line);
             if (written == "Enter Fuzz::traced")
                 ++found.enters;
             else if (written == "Exit  Fuzz::traced")
