@@ -9,6 +9,27 @@
 
 namespace VOR {
 
+namespace detail {
+namespace portable {
+
+void convertToFloat(const std::uint16_t* in, float* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        half h;
+        h.setBits(in[i]);
+        out[i] = h;
+    }
+}
+
+bool convertToHalf(const float* in, std::uint16_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = half(in[i]).bits();
+    }
+    return false;
+}
+
+} // namespace portable
+} // namespace detail
+
 namespace {
 
 struct Form {
@@ -17,21 +38,6 @@ struct Form {
     detail::ToFloatKernel toFloat; ///< null: the form is not built for this processor
     detail::ToHalfKernel toHalf;
 };
-
-/// The scalar conversions, one value at a time: the form of every processor.
-void portableToFloat(const std::uint16_t* in, float* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        half h;
-        h.setBits(in[i]);
-        out[i] = h;
-    }
-}
-bool portableToHalf(const float* in, std::uint16_t* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] = half(in[i]).bits(); // raises the overflow condition itself
-    }
-    return false;
-}
 
 /// Indexed by HalfBatchForm. CMake builds the forms of one processor: VOR_FORMS_X86 or
 /// VOR_FORMS_ARM, or neither (VOR_SIMD off, other processors).
@@ -48,7 +54,8 @@ constexpr Form kForms[] = {
 #else
     {"NEON", 1, nullptr, nullptr},
 #endif
-    {"portable", 1, portableToFloat, portableToHalf},
+    {"portable", detail::portable::kBlock, detail::portable::convertToFloat,
+     detail::portable::convertToHalf},
 };
 constexpr int kFormCount = sizeof kForms / sizeof kForms[0];
 

@@ -55,5 +55,14 @@ void convertToFloat(const std::uint16_t* in, float* out, std::size_t n);
 bool convertToHalf(const float* in, std::uint16_t* out, std::size_t n);
 } // namespace neon
 
+/// The scalar conversions, one value at a time, built in HalfBatch.cpp with the library's own
+/// flags: the portable form, and what the other forms convert a block off their common path
+/// with. The conversion to half raises the overflow condition itself, so it returns false.
+namespace portable {
+constexpr std::size_t kBlock = 1;
+void convertToFloat(const std::uint16_t* in, float* out, std::size_t n);
+bool convertToHalf(const float* in, std::uint16_t* out, std::size_t n);
+} // namespace portable
+
 } // namespace detail
 } // namespace VOR

@@ -3,8 +3,6 @@
 // tiny negative values and quiet signalling NaNs, so they are not used.
 #include "core/math/HalfBatchForms.h"
 
-#include <vor/core/math/Half.h>
-
 #include <arm_neon.h>
 
 namespace VOR {
@@ -61,11 +59,8 @@ bool convertToHalf(const float* in, std::uint16_t* out, std::size_t n) {
         if (vmaxvq_u32(offPath) == 0) {
             vst1q_u16(out + i, vcombine_u16(vmovn_u32(low), vmovn_u32(high)));
         } else {
-            // Rare in images: subnormal halves, overflows, infinities and NaNs. The scalar
-            // conversion also raises the overflow condition itself.
-            for (std::size_t j = i; j < i + kBlock; ++j) {
-                out[j] = half(in[j]).bits();
-            }
+            // Rare in images: subnormal halves, overflows, infinities and NaNs.
+            portable::convertToHalf(in + i, out + i, kBlock);
         }
     }
     return false;

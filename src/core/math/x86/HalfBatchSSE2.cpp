@@ -2,8 +2,6 @@
 // own flags.
 #include "core/math/HalfBatchForms.h"
 
-#include <vor/core/math/Half.h>
-
 #include <emmintrin.h>
 
 namespace VOR {
@@ -81,11 +79,8 @@ bool convertToHalf(const float* in, std::uint16_t* out, std::size_t n) {
         if (_mm_movemask_epi8(offPath) == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pack(low, high));
         } else {
-            // Rare in images: subnormal halves, overflows, infinities and NaNs. The scalar
-            // conversion also raises the overflow condition itself.
-            for (std::size_t j = i; j < i + kBlock; ++j) {
-                out[j] = half(in[j]).bits();
-            }
+            // Rare in images: subnormal halves, overflows, infinities and NaNs.
+            portable::convertToHalf(in + i, out + i, kBlock);
         }
     }
     return false;
