@@ -10,6 +10,7 @@
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -52,8 +53,11 @@ TEST_F(ForkTest, ChildLogsWhenAnotherThreadHeldTheStreamsLockAtTheFork) {
     });
     holder.join();
     EXPECT_EQ(child.wait(kChildLimit), 0);
-    const std::vector<std::string> lines = vor::test::splitLines(vor::test::readLog("held.log"));
-    EXPECT_EQ(lines, (std::vector<std::string>{"parent line", "child line"}));
+    // The child may take the lock as soon as the holder lets it go, before the parent's line
+    // reaches the file: each line is there once and whole, in either order.
+    std::vector<std::string> lines = vor::test::splitLines(vor::test::readLog("held.log"));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"child line", "parent line"}));
 }
 
 // Threads write lines and configure new channels all the time while another thread forks;
