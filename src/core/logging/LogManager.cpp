@@ -67,12 +67,13 @@ struct LogManager::Internals {
         return settings.sink.empty() ? nullptr : &openStream(settings.sink, settings.file);
     }
 
-    /// Owns `stream` in `streams` under `key` until the manager goes.
+    /// Owns `stream` in `streams` under `key` until the manager goes, and returns the stream
+    /// kept for `key`. That is another one, and `stream` goes, when the host's hooks called
+    /// while `stream` was made logged, and so opened a stream for `key` first.
     template <class Streams, class Key>
     static LogStream& keep(Streams& streams, const Key& key, LogStream* stream) {
         const StreamPointer shared(stream, VORDeleter<LogStream>(), VORAllocator<LogStream>());
-        streams.emplace(key, shared);
-        return *stream;
+        return *streams.emplace(key, shared).first->second;
     }
 
     /// Guards what follows and every write to the channel tables and their count; the queries
