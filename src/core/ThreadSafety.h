@@ -56,9 +56,10 @@ public:
             holder_.store(std::thread::id(), std::memory_order_relaxed);
         lock_.unlock();
     }
-    /// A false VOR_ASSERT unless the calling thread holds the lock; from here on the analysis
-    /// takes the lock as held. A thread reads its own last store to holder_, and another
-    /// thread's id is never its own, so the relaxed load cannot mistake one thread for another.
+    /// Fails a VOR_ASSERT unless the calling thread holds the lock (in builds with assertions);
+    /// from here on the analysis takes the lock as held. The load may be relaxed: the holder
+    /// finds its own store, and any other thread never finds its own id, since the last store
+    /// it made itself was the clearing one as it let go.
     void assertHeld() const VOR_ASSERT_CAPABILITY(this) {
         VOR_ASSERT(holder_.load(std::memory_order_relaxed) == std::this_thread::get_id());
     }
