@@ -13,7 +13,9 @@
 namespace VOR_private {
 
 /// @name Hook slots
-/// Null at load time; filled only through the setters of VORMemory.h, read without a lock.
+/// Null at load time; filled only through the setters of VORMemory.h, which the host calls
+/// before it starts the library and before any other thread uses it. After that they are only
+/// read, so every allocation reads them without a lock.
 ///@{
 
 /// The host's general allocation hook, or null. Each block it returns must be aligned to
