@@ -33,8 +33,6 @@
 #define VOR_RELEASE(...) VOR_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 /// A function after which the locks are known to be held.
 #define VOR_ASSERT_CAPABILITY(...) VOR_THREAD_ANNOTATION(assert_capability(__VA_ARGS__))
-/// A function the analysis leaves out; say why beside it.
-#define VOR_NO_THREAD_SAFETY_ANALYSIS VOR_THREAD_ANNOTATION(no_thread_safety_analysis)
 
 namespace VOR {
 
