@@ -81,45 +81,70 @@ inline Lanes sumAcross(Lanes v) {
     return pairs + swapPairs(pairs);
 }
 
-/// The adjugate's rows and the determinant in every lane.
+/// Whether every lane is 0 (a NaN is not).
+inline bool allZero(Lanes v) {
+    const LaneBits zero = v == 0.0f;
+#if defined(__SSE2__)
+    return __builtin_ia32_movmskps(reinterpret_cast<Lanes>(zero)) == 0xf;
+#else
+    return (zero[0] & zero[1] & zero[2] & zero[3]) != 0;
+#endif
+}
+
+/// The sign bits of the adjugate's rows 0 and 2 (odd) and 1 and 3 (even).
+constexpr LaneBits kOdd = {0, INT32_MIN, 0, INT32_MIN};
+constexpr LaneBits kEven = {INT32_MIN, 0, INT32_MIN, 0};
+
+/// v with the lanes of `sign` negated.
+inline Lanes negated(Lanes v, LaneBits sign) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) ^ sign);
+}
+
+/// The adjugate's rows before their signs, and the determinant in every lane.
 struct Adjugate4 {
-    Lanes rows[4];
+    Lanes unsignedRows[4];
     Lanes det;
 };
 
-Adjugate4 adjugate(const float4x4& m) {
-    Lanes r[4];
-    std::memcpy(r, m.begin(), sizeof r);
-    // The columns with rows 0 and 1, and rows 2 and 3, swapped: c[k] = (a1k, a0k, a3k, a2k).
-    const Lanes low10 = VOR_LANES(r[1], r[0], 0, 1, 4, 5),
-                low32 = VOR_LANES(r[3], r[2], 0, 1, 4, 5);
-    const Lanes high10 = VOR_LANES(r[1], r[0], 2, 3, 6, 7),
-                high32 = VOR_LANES(r[3], r[2], 2, 3, 6, 7);
-    const Lanes c[4] = {VOR_LANES(low10, low32, 0, 2, 4, 6), VOR_LANES(low10, low32, 1, 3, 5, 7),
-                        VOR_LANES(high10, high32, 0, 2, 4, 6),
-                        VOR_LANES(high10, high32, 1, 3, 5, 7)};
-    const Lanes s[4] = {swapPairs(c[0]), swapPairs(c[1]), swapPairs(c[2]), swapPairs(c[3])};
-    // The 2x2 minors of columns i < j, of rows 0-1 (x) and rows 2-3 (y): c[i] s[j] - c[j] s[i]
-    // is (-x, x, -y, y); k[i][j] holds (y, y, x, x).
-    Lanes k[4][4];
-    for (int i = 0; i < 4; ++i) {
-        for (int j = i + 1; j < 4; ++j) {
-            const Lanes minors = c[i] * s[j] - c[j] * s[i];
-            k[i][j] = VOR_LANES(minors, minors, 3, 3, 1, 1);
-        }
-    }
-    // Row i from the three other columns a < b < d, signed by lane: rows 0 and 2 negate lanes 1
-    // and 3, rows 1 and 3 lanes 0 and 2.
-    const LaneBits odd = {0, INT32_MIN, 0, INT32_MIN}, even = {INT32_MIN, 0, INT32_MIN, 0};
-    const auto row = [&](int a, int b, int d, LaneBits sign) {
-        const Lanes sum = (c[a] * k[b][d] - c[b] * k[a][d]) + c[d] * k[a][b];
-        return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(sum) ^ sign);
-    };
-    Adjugate4 result = {
-        {row(1, 2, 3, odd), row(0, 2, 3, even), row(0, 1, 3, odd), row(0, 1, 2, even)}, {}};
+/// Inlined into both users, so that the determinant alone costs no more than it needs.
+[[gnu::always_inline]] inline Adjugate4 adjugate(const float4x4& m) {
+    Lanes r0, r1, r2, r3;
+    std::memcpy(&r0, m.begin(), sizeof r0);
+    std::memcpy(&r1, m.begin() + 4, sizeof r1);
+    std::memcpy(&r2, m.begin() + 8, sizeof r2);
+    std::memcpy(&r3, m.begin() + 12, sizeof r3);
+    // The columns with rows 0 and 1, and rows 2 and 3, swapped: cK = (a1K, a0K, a3K, a2K), and
+    // sK the columns themselves.
+    const Lanes low10 = VOR_LANES(r1, r0, 0, 1, 4, 5), low32 = VOR_LANES(r3, r2, 0, 1, 4, 5);
+    const Lanes high10 = VOR_LANES(r1, r0, 2, 3, 6, 7), high32 = VOR_LANES(r3, r2, 2, 3, 6, 7);
+    const Lanes c0 = VOR_LANES(low10, low32, 0, 2, 4, 6), c1 = VOR_LANES(low10, low32, 1, 3, 5, 7);
+    const Lanes c2 = VOR_LANES(high10, high32, 0, 2, 4, 6),
+                c3 = VOR_LANES(high10, high32, 1, 3, 5, 7);
+    const Lanes s0 = swapPairs(c0);
+    // The 2x2 minors of columns i < j of rows 0-1 (x) and rows 2-3 (y), two pairs of columns
+    // at a time: (xij, xkl, yij, ykl); kIJ holds (yij, yij, xij, xij).
+#define VOR_MINORS(i, j, k, l)                                                                     \
+    (VOR_LANES(r0, r2, i, k, 4 + i, 4 + k) * VOR_LANES(r1, r3, j, l, 4 + j, 4 + l) -               \
+     VOR_LANES(r0, r2, j, l, 4 + j, 4 + l) * VOR_LANES(r1, r3, i, k, 4 + i, 4 + k))
+    const Lanes p0123 = VOR_MINORS(0, 1, 2, 3), p0213 = VOR_MINORS(0, 2, 1, 3),
+                p0312 = VOR_MINORS(0, 3, 1, 2);
+#undef VOR_MINORS
+    const Lanes k01 = VOR_LANES(p0123, p0123, 2, 2, 0, 0),
+                k23 = VOR_LANES(p0123, p0123, 3, 3, 1, 1);
+    const Lanes k02 = VOR_LANES(p0213, p0213, 2, 2, 0, 0),
+                k13 = VOR_LANES(p0213, p0213, 3, 3, 1, 1);
+    const Lanes k03 = VOR_LANES(p0312, p0312, 2, 2, 0, 0),
+                k12 = VOR_LANES(p0312, p0312, 3, 3, 1, 1);
+    // Row i from the three other columns a < b < d, (ca kbd - cb kad) + cd kab, before its
+    // signs: rows 0 and 2 negate lanes 1 and 3 (odd), rows 1 and 3 lanes 0 and 2 (even).
+    Adjugate4 a;
+    a.unsignedRows[0] = (c1 * k23 - c2 * k13) + c3 * k12;
+    a.unsignedRows[1] = (c0 * k23 - c2 * k03) + c3 * k02;
+    a.unsignedRows[2] = (c0 * k13 - c1 * k03) + c3 * k01;
+    a.unsignedRows[3] = (c0 * k12 - c1 * k02) + c2 * k01;
     // Row 0 of the adjugate times column 0.
-    result.det = sumAcross(result.rows[0] * s[0]);
-    return result;
+    a.det = sumAcross(a.unsignedRows[0] * negated(s0, kOdd));
+    return a;
 }
 
 } // namespace
@@ -146,22 +171,24 @@ std::optional<float3x3> inverse(const float3x3& m) {
 
 std::optional<float4x4> inverse(const float4x4& m) {
     const Adjugate4 a = adjugate(m);
-    const float det = a.det[0];
-    if (det == 0.0f || !std::isfinite(det)) {
+    // Only 0 is refused before the division, so that none by 0 is raised; an infinite or NaN
+    // determinant fails the check below.
+    if (a.det[0] == 0.0f) {
         return std::nullopt;
     }
     const Lanes reciprocal = 1.0f / a.det;
-    Lanes rows[4];
-    for (int i = 0; i < 4; ++i) {
-        rows[i] = a.rows[i] * reciprocal;
-    }
-    // x - x is 0 for a finite x and NaN otherwise; the sum keeps a NaN.
-    const Lanes zeros =
-        (rows[0] - rows[0]) + (rows[1] - rows[1]) + (rows[2] - rows[2]) + (rows[3] - rows[3]);
-    if (sumAcross(zeros)[0] != 0.0f) {
+    const Lanes odd = negated(reciprocal, kOdd), even = negated(reciprocal, kEven);
+    const Lanes rows[4] = {a.unsignedRows[0] * odd, a.unsignedRows[1] * even,
+                           a.unsignedRows[2] * odd, a.unsignedRows[3] * even};
+    // A sum of finite values is finite unless it overflows, and then x - x tells: it is 0 for a
+    // finite x and NaN otherwise, and a sum keeps a NaN.
+    const Lanes sum = ((rows[0] + rows[1]) + (rows[2] + rows[3])) + a.det;
+    if (!allZero(sum - sum) &&
+        !allZero(((rows[0] - rows[0]) + (rows[1] - rows[1])) +
+                 ((rows[2] - rows[2]) + (rows[3] - rows[3])) + (a.det - a.det))) {
         return std::nullopt;
     }
-    float4x4 result;
+    float4x4 result(0.0f);
     std::memcpy(result.begin(), rows, sizeof rows);
     return result;
 }
