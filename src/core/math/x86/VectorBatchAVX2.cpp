@@ -25,12 +25,14 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 struct Block {
     explicit Block(const float4* first) {
         const float* f = reinterpret_cast<const float*>(first);
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
             pairs[i] = _mm256_loadu_ps(f + 8 * i);
         }
     }
     void store(float4* first) const {
         float* f = reinterpret_cast<float*>(first);
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
             _mm256_storeu_ps(f + 8 * i, pairs[i]);
         }
@@ -47,6 +49,7 @@ inline __m256 spread(__m256 packed, int i) {
 /// The squared lengths (x² + z²) + (y² + w²) of a block's vectors, packed as 0 2 4 6 | 1 3 5 7.
 inline __m256 squaredLengths(const Block& block) {
     __m256 halves[4]; // x² + z² and y² + w² in lanes 0 and 1 of each half
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const __m256 squares = _mm256_mul_ps(block.pairs[i], block.pairs[i]);
         halves[i] = _mm256_add_ps(squares, _mm256_permute_ps(squares, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -59,6 +62,7 @@ inline __m256 squaredLengths(const Block& block) {
 
 /// The vectors of a block scaled by their packed factors.
 inline void scale(Block& block, __m256 factors) {
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         block.pairs[i] = _mm256_mul_ps(spread(factors, i), block.pairs[i]);
     }
@@ -94,6 +98,7 @@ void normalizeFast(float4* first, const float4* last) {
 void homogenize(float4* first, const float4* last) {
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 threshold = _mm256_set1_ps(kBatchThreshold);
+    const __m256 infinity = _mm256_set1_ps(kInfinity);
     const __m256 wLanes = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1));
     for (std::ptrdiff_t n = wholeBlocks(first, last); n > 0; --n, first += kBlock) {
         Block block(first);
@@ -101,20 +106,22 @@ void homogenize(float4* first, const float4* last) {
         const __m256 high = _mm256_unpackhi_ps(block.pairs[2], block.pairs[3]);
         const __m256 w = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 2, 3, 2));
         const __m256 above = _mm256_cmp_ps(w, threshold, _CMP_GT_OS);
-        // Vectors at or below the threshold divide 1 by 1, so no division by zero is raised,
-        // and keep their own lanes.
-        const __m256 reciprocals = _mm256_div_ps(one, _mm256_blendv_ps(one, w, above));
-        // An infinite w times its reciprocal 0 is NaN: w becomes 1 there, as dividing gives.
-        const __m256 infinite = _mm256_cmp_ps(w, _mm256_set1_ps(kInfinity), _CMP_EQ_OQ);
-        for (int i = 0; i < 4; ++i) {
-            const __m256 v = block.pairs[i];
-            const __m256 scaled = _mm256_mul_ps(v, spread(reciprocals, i));
-            block.pairs[i] = _mm256_blendv_ps(v, scaled, spread(above, i));
-        }
-        if (_mm256_movemask_ps(infinite) != 0) {
+        const __m256 infinite = _mm256_cmp_ps(w, infinity, _CMP_EQ_OQ);
+        if (_mm256_movemask_ps(above) == 0xff && _mm256_movemask_ps(infinite) == 0) {
+            // The common case: every vector is scaled.
+            scale(block, _mm256_div_ps(one, w));
+        } else {
+            // Vectors at or below the threshold divide 1 by 1, so no division by zero is
+            // raised, and keep their own lanes. An infinite w times its reciprocal 0 is NaN: w
+            // becomes 1 there, as dividing gives.
+            const __m256 reciprocals = _mm256_div_ps(one, _mm256_blendv_ps(one, w, above));
+#pragma GCC unroll 4
             for (int i = 0; i < 4; ++i) {
+                const __m256 v = block.pairs[i];
+                const __m256 scaled = _mm256_mul_ps(v, spread(reciprocals, i));
                 const __m256 wToOne = _mm256_and_ps(spread(infinite, i), wLanes);
-                block.pairs[i] = _mm256_blendv_ps(block.pairs[i], one, wToOne);
+                block.pairs[i] =
+                    _mm256_blendv_ps(_mm256_blendv_ps(v, scaled, spread(above, i)), one, wToOne);
             }
         }
         block.store(first);
