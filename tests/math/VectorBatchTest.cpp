@@ -317,7 +317,8 @@ std::vector<float4> mixedVectors() {
     return vectors;
 }
 
-void transformCountingSSEInverse(float4* f, const float4* l) {
+/// A matrix of values of several magnitudes and both signs.
+void transformByMixedMatrixSSE(float4* f, const float4* l) {
     float4x4 m = countingMatrix();
     m(1, 1) = -3.0f;
     m(3, 0) = 1e-3f;
@@ -332,7 +333,7 @@ struct SSERoutine {
 const SSERoutine kSSERoutines[] = {{"NormalizeSSE", NormalizeSSE, false},
                                    {"NormalizeFastSSE", NormalizeFastSSE, true},
                                    {"HomogenizeSSE", HomogenizeSSE, false},
-                                   {"TransformSSE", transformCountingSSEInverse, false}};
+                                   {"TransformSSE", transformByMixedMatrixSSE, false}};
 
 /// The form whose bits a form must give: the portable one; for NormalizeFastSSE under AVX2 the
 /// SSE form, whose estimate instruction it uses lane by lane; none for the other estimates.
