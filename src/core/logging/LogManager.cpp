@@ -31,8 +31,17 @@ namespace VOR {
 namespace Logging {
 
 /// What only the locked path touches. Every table of channels ever published is kept (the last
-/// one is the current table): a reader may still hold an older one.
-struct LogManager::Internals {
+/// one is the current table): a reader may still hold an older one. The fork handlers hold the
+/// lock across a fork from the end of the constructor to the start of the destructor.
+struct LogManager::Internals final : ForkParticipant {
+    Internals() { joinForkHandlers(); }
+    ~Internals() { leaveForkHandlers(); }
+
+    bool tryHoldForFork() noexcept override { return lock.try_lock(); }
+    void abandonHoldForFork() noexcept override { lock.unlock(); }
+    void afterForkInParent() noexcept override { lock.unlock(); }
+    void afterForkInChild() noexcept override { lock.unlockInForkChild(); }
+
     using StreamPointer = boost::shared_ptr<LogStream>;
     using OpenStreams = std::map<String, StreamPointer, std::less<String>,
                                  VORAllocator<std::pair<const String, StreamPointer>>>;
@@ -207,12 +216,9 @@ void LogManager::throwNoManager() {
 
 LogManager::LogManager()
     : nChannels_(0), pChannels_(nullptr),
-      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {
-    ForkHold::holdManagerLock(&pInternals_->lock);
-}
+      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {}
 
 LogManager::~LogManager() {
-    ForkHold::holdManagerLock(nullptr);
     Vector<Internals::Table> tables;
     tables.swap(pInternals_->tables);
     VORDeleter<Internals>()(pInternals_);
