@@ -23,11 +23,17 @@ LogStream::State::~State() {
     leaveForkHandlers();
 }
 
-// Held for about a microsecond per line: a thread that has to wait spins first. What the last
-// holder changed is asked for at once, before the writer's text needs it.
+// Held for about a microsecond per line: a thread that has to wait spins first, on a flag that
+// it only reads while the lock is held, so that the waiters do not take the lock's cache line
+// from its holder with every try. What the last holder changed is asked for at once, before
+// the writer's text needs it.
 void LogStream::State::lock() noexcept {
-    platform::lockSpinning(lock_);
+    if (!lock_.try_lock() &&
+        !platform::spinUntil(
+            [&] { return !bHeld_.load(std::memory_order_relaxed) && lock_.try_lock(); }))
+        lock_.lock();
     if (nDepth_++ == 0) {
+        bHeld_.store(true, std::memory_order_relaxed);
         filter_.prefetchForWriting();
         const FormatState base = FormatState::of(filter_);
         if (!(base == base_)) {
@@ -41,6 +47,7 @@ void LogStream::State::lock() noexcept {
 void LogStream::State::unlock() noexcept {
     const bool outermost = --nDepth_ == 0;
     if (outermost) {
+        bHeld_.store(false, std::memory_order_relaxed);
         base_.applyTo(filter_);
         if (!sink_->failed())
             filter_.clear(); // a text lost to a failure does not stop the later ones

@@ -9,6 +9,7 @@
 #include "core/logging/ForkHandlers.h"
 #include "core/logging/NumberText.h"
 #include "core/logging/StreamSink.h"
+#include "core/platform/CacheLines.h"
 #include "core/platform/Platform.h"
 
 #include <atomic>
@@ -70,6 +71,9 @@ private:
     void shareBase() noexcept;
 
     platform::RecursiveLock lock_;
+    std::atomic<bool> bHeld_{false}; ///< a hint for the waiters: a locker holds lock_
+    // The waiters hammer the lock's cache line: what the holder writes lies beyond it.
+    char aLockLinePadding_[platform::kCacheLine];
     int nDepth_ = 0; ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;
     FilteringOStream<LoggingInserter> filter_;
