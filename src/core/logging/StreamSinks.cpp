@@ -10,12 +10,23 @@
 #include "core/logging/GatheringBuffer.h"
 
 #include <iostream> // the "cout" and "cerr" sinks: the only library source that includes it
+#include <new>
 #include <thread>
 
 namespace VOR {
 namespace Logging {
 
 LogSink::~LogSink() = default;
+
+#ifdef _WIN32
+// The released DLL exported the type descriptions of its host sink buffer and of the two
+// standard exceptions it caught; its export table keeps every name it had.
+__asm__(".section .drectve\n"
+        "\t.ascii \" -export:\\\"_ZTIN3VOR7Logging14HostSinkBufferE\\\",data\"\n"
+        "\t.ascii \" -export:\\\"_ZTISt9bad_alloc\\\",data\"\n"
+        "\t.ascii \" -export:\\\"_ZTISt9exception\\\",data\"\n"
+        "\t.text\n");
+#endif
 
 namespace {
 
@@ -125,6 +136,8 @@ bool standardErrorIsPipe() {
     return bPipe;
 }
 
+} // namespace
+
 /// A host's LogSink. The sink is called outside the stream's lock, so that it may log to any
 /// channel, its own too, without waiting for a lock its caller holds: one thread at a time
 /// delivers, in a loop, everything the stream's lockers handed over, one call per locker's text,
@@ -132,9 +145,9 @@ bool standardErrorIsPipe() {
 /// at a time, in lock order. Text the sink logs to its own channel during a call is delivered
 /// right after; what it logs while that text is delivered goes to standard error instead, so
 /// that a sink which logs on every call does not feed itself for ever.
-class HostStreamSink final : public StreamSink {
+class HostSinkBuffer final : public StreamSink {
 public:
-    explicit HostStreamSink(LogSink& sink) : sink_(sink) {}
+    explicit HostSinkBuffer(LogSink& sink) : sink_(sink) {}
 
     std::streambuf& text() noexcept override { return pending_; }
 
@@ -145,7 +158,7 @@ public:
         }
         try {
             pendingEnds_.push_back(pending_.size());
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             // This locker's text goes in one call with the next locker's.
         }
         const std::thread::id self = std::this_thread::get_id();
@@ -216,8 +229,6 @@ private:
     Vector<std::size_t> deliveringEnds_;
 };
 
-} // namespace
-
 StreamSinkPointer makeStreamSink(const String& sinkName, const FileOptions& options) {
     if (sinkName == "cout")
         return make<StandardStreamSink>(std::cout, 1);
@@ -232,7 +243,7 @@ StreamSinkPointer makeStreamSink(const String& sinkName, const FileOptions& opti
 }
 
 StreamSinkPointer makeHostStreamSink(LogSink& sink) {
-    return make<HostStreamSink>(sink);
+    return make<HostSinkBuffer>(sink);
 }
 
 } // namespace Logging
