@@ -73,7 +73,7 @@ private:
     platform::RecursiveLock lock_;
     std::atomic<bool> bHeld_{false}; ///< a hint for the waiters: a locker holds lock_
     // The waiters hammer the lock's cache line: what the holder writes lies beyond it.
-    char aLockLinePadding_[platform::kCacheLine];
+    [[maybe_unused]] char aLockLinePadding_[platform::kCacheLine];
     int nDepth_ = 0; ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;
     FilteringOStream<LoggingInserter> filter_;
