@@ -47,6 +47,7 @@
 #include "core/platform/Platform.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -116,6 +117,8 @@ public:
         // Odd while the lock is held: nested lockers call neither hook.
         VOR_ASSERT(nLockPhase_.load(std::memory_order_relaxed) % 2 != 0);
         nLockerStart_ = nSealed_.load(std::memory_order_relaxed); // all earlier text is sealed
+        if (nFlushAsked_.load(std::memory_order_relaxed) != nFlushApplied_)
+            applyFlushInterval();
     }
     void lockLeaving() noexcept {
         VOR_ASSERT(nLockPhase_.load(std::memory_order_relaxed) % 2 != 0);
@@ -123,6 +126,16 @@ public:
     }
     /// Whether the file could not be opened or a write failed: the sink then drops all text.
     bool failed() const noexcept { return bFailed_.load(std::memory_order_acquire); }
+    ///@}
+
+    /// @name Holding text
+    ///@{
+    /// Asks that text reach the file at the latest `milliseconds` after its commit() instead of
+    /// before it returns; 0 asks for the latter. Any thread; the smallest interval asked holds,
+    /// from the next locker on. While held, the text is in a file beside the log (its name
+    /// followed by ".held"), so that it outlives the process, and a later appending sink on
+    /// that file writes it to the log first.
+    void askFlushInterval(unsigned int milliseconds) noexcept;
     ///@}
 
     /// @name Fork
@@ -148,14 +161,24 @@ protected:
 
 private:
     using Lock = std::unique_lock<std::mutex>;
+    struct HeldHeader;
+    class Flusher;
+
+    static constexpr unsigned int kNotAsked = ~0u;
 
     /// Only the thread holding the stream's lock changes the phase, so no atomic increment.
     void nextLockPhase() noexcept {
         nLockPhase_.store(nLockPhase_.load(std::memory_order_relaxed) + 1,
                           std::memory_order_release);
     }
-    /// Writes everything sealed; the calling thread has claimed bWriting_.
+    /// Returns when all text sealed up to `ticket` is in the operating system, or dropped.
+    bool writeUpTo(std::uint64_t ticket, bool gather) noexcept;
+    /// The flusher's: writes all text sealed so far.
+    void writeHeld() noexcept;
+    /// Writes everything sealed and lets go of bWriting_, which the calling thread has claimed.
     void writeBatch(bool gather) noexcept;
+    /// Writes everything sealed, holding bWriting_.
+    void writeSealed() noexcept;
     /// Writes the text sealed in [from, stop), in one system call where the system allows.
     void writeRuns(std::uint64_t from, std::uint64_t stop) noexcept;
     /// Gives up the claim on bWriting_ and wakes the threads blocked on writeDone_.
@@ -177,6 +200,19 @@ private:
     void rotate() noexcept;
     /// Renames path.N-1 to path.N and so on, and path to path.1; false when a step failed.
     bool moveNamesUp() noexcept;
+    /// Stores `to` in `value` when it is smaller; whether it was.
+    static bool lower(std::atomic<unsigned int>& value, unsigned int to) noexcept;
+    /// Under the stream's lock: moves the ring into a held file or back as asked.
+    void applyFlushInterval() noexcept;
+    /// Maps the held file as the ring; false when it cannot be had.
+    bool holdInFile() noexcept;
+    /// Unmaps the held file and removes it.
+    void dropHeldFile() noexcept;
+    /// At the opening: the held file of an earlier run that did not stop, appended or dropped.
+    void takeOverHeldFile(bool append) noexcept;
+    void appendHeldText(const platform::MappedFile& left) noexcept;
+    /// The ring: ring_, or the held file's.
+    char* ringData() noexcept;
     /// `path_` followed by "." and `number`, in `buffer`.
     const char* numberedPath(Vector<char>& buffer, unsigned int number) const noexcept;
 
@@ -212,6 +248,15 @@ private:
     unsigned int nRotateFiles_ = 0;
     Vector<char> olderPath_; ///< room for the numbered names, so that rotating allocates nothing
     Vector<char> newerPath_;
+
+    // Holding text: asked by any thread, applied by the lock holder.
+    std::atomic<unsigned int> nFlushAsked_{kNotAsked};
+    unsigned int nFlushApplied_ = kNotAsked;
+    std::atomic<unsigned int> nFlushMilliseconds_{0}; ///< 0: text goes out before commit() returns
+    std::atomic<HeldHeader*> pHeld_{nullptr}; ///< the held file's header, the ring behind it
+    platform::MappedFile held_;
+    String heldPath_;
+    std::chrono::steady_clock::time_point nextFlush_; ///< the flusher's
 };
 
 } // namespace Logging

@@ -67,6 +67,7 @@ public:
     explicit State(LogSink& sink) : host_(std::in_place, sink), filter_(host_->text()) {}
 
     FilteringOStream<LoggingInserter>& filter() { return filter_; }
+    FileSink* fileSink() { return file_ ? &*file_ : nullptr; }
 
     // Held for about a microsecond per line: a thread that has to wait spins first. What the
     // last holder changed is asked for at once, before the writer's text needs it.
@@ -171,6 +172,11 @@ int LogStream::getIndent() const {
 
 void LogStream::setPrefixItems(unsigned int items) {
     pState_->filter().inserter().setPrefixItems(items);
+}
+
+void LogStream::setFlushInterval(unsigned int milliseconds) {
+    if (FileSink* sink = pState_->fileSink())
+        sink->askFlushInterval(milliseconds);
 }
 
 LogStreamLocker::LogStreamLocker(LogStream* stream) : pStream_(stream) {

@@ -56,7 +56,7 @@ private:
     void writeName(std::ostream& os) const;
 
     // Only pStream_ is set for a logger that wrote nothing; the rest is set by enter().
-    LogStream* pStream_; ///< where the enter line was written; null: nothing was written
+    LogStream* pStream_;           ///< where the enter line was written; null: nothing was written
     std::uint64_t nManagerSerial_; ///< the manager that holds pStream_ open
     int nLevel_;
     bool bLeveled_;
