@@ -179,7 +179,10 @@ bool writeRetrying(int fd, const TextRun* runs, std::size_t count) noexcept {
                 pieces[filled] = {const_cast<char*>(runs[next].pData), runs[next].nSize};
             continue;
         }
-        ssize_t written = writev(fd, pieces + first, static_cast<int>(filled - first));
+        // One run goes by write(), which costs less than writev() of one piece.
+        ssize_t written = filled - first == 1
+                              ? write(fd, pieces[first].iov_base, pieces[first].iov_len)
+                              : writev(fd, pieces + first, static_cast<int>(filled - first));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
