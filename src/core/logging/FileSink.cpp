@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -405,7 +404,7 @@ void FileSink::writeRuns(std::uint64_t from, std::uint64_t stop) noexcept {
     std::size_t count = 0;
     HeldHeader* const held = pHeld_.load(std::memory_order_relaxed);
     char* const ring = ringData();
-    const std::uint64_t end = stop;
+    const std::uint64_t end = stop; // `stop` stays, `from` moves up to it
     for (; from < stop; ++count) {
         const std::size_t offset = from % kRingSize;
         const auto run =

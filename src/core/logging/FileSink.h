@@ -1,5 +1,6 @@
 // The file sink of a log stream: text that is in the operating system when the writer's lock
-// is released, with one system call for the lines of many threads (internal).
+// is released, with one system call for the lines of many threads, or held in a file beside
+// the log up to an interval (internal).
 //
 // Invariants. The threads of a sink: the lock holder (the thread that holds the stream's lock),
 // the writer (the one thread that has claimed bWriting_; any committer may become it) and the
@@ -34,6 +35,11 @@
 //   in commit() while it holds the stream's lock (overflow(), planRotation(), a nested locker)
 //   and the write it waits for still comes. The writer's wait for the lock holder's text
 //   (gather) is bounded.
+// - Holding: the ring moves into the held file and back (pHeld_, nFlushMilliseconds_) only
+//   under the stream's lock at a locker's start, once all text sealed so far is written, so no
+//   thread reads the ring meanwhile; a writer finds the new place by the nSealed_ it acquires.
+//   The flusher thread writes as any committer does, and a sink leaves its list before it goes.
+//   The held file's header follows nSealed_ and nWritten_, and tells of a write under way.
 // - Fork: the forking thread holds the stream's lock; holdForFork() then claims bWriting_ and
 //   takes mutex_, so that no write and no wait is half done at the fork. The child drops the
 //   text sealed and not yet written (its nWritten_ becomes nSealed_): the parent writes it.
@@ -57,7 +63,8 @@
 namespace VOR {
 namespace Logging {
 
-/// A stream buffer into a file, emptied when it is opened, that appends by group commit.
+/// A stream buffer into a file, emptied when it is opened, that appends by group commit, or
+/// holds its text for up to an interval in a file beside the log (askFlushInterval()).
 ///
 /// Writers put their text into a ring while they hold their log stream's lock, and hand it
 /// over with seal() before they let the lock go. Once out of the lock, commit() returns when
