@@ -443,8 +443,9 @@ void FileSink::holdForFork() noexcept {
         if (!platform::spinUntil([&] { return !bWriting_.load(std::memory_order_relaxed); }))
             std::this_thread::yield();
     }
-    if (nFlushMilliseconds_.load(std::memory_order_relaxed) != 0)
-        writeSealed(); // the child finds nothing held
+    // The text handed over before the fork goes before anything the child writes, and the
+    // child finds nothing held.
+    writeSealed();
     mutex_.lock();
 }
 
@@ -455,9 +456,9 @@ void FileSink::releaseAfterForkInParent() noexcept {
 
 // The threads blocked on writeDone_ stayed in the parent: the child starts it afresh, since
 // waking them would wait for threads that are not there.
-// The held file is the parent's: the child's view of it goes, and the child's text goes to the
-// file at once (the parent held nothing at the fork). Text the forking thread has put and not
-// yet sealed moves to the child's own ring.
+// All text sealed before the fork is written (holdForFork()). The held file is the parent's: the
+// child's view of it goes, and the child's text goes to the file at once. Text the forking
+// thread has put and not yet sealed moves to the child's own ring.
 void FileSink::releaseAfterForkInChild() noexcept {
     if (pHeld_.load(std::memory_order_relaxed)) {
         const char* const ring = ringData();
@@ -471,7 +472,6 @@ void FileSink::releaseAfterForkInChild() noexcept {
         nFlushAsked_.store(kNotAsked, std::memory_order_relaxed);
         nFlushApplied_ = kNotAsked;
     }
-    nWritten_.store(nSealed_.load(std::memory_order_relaxed));
     nWaiters_.store(0);
     new (&writeDone_) std::condition_variable;
     mutex_.unlock();

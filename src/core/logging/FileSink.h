@@ -40,9 +40,9 @@
 //   thread reads the ring meanwhile; a writer finds the new place by the nSealed_ it acquires.
 //   The flusher thread writes as any committer does, and a sink leaves its list before it goes.
 //   The held file's header follows nSealed_ and nWritten_, and tells of a write under way.
-// - Fork: the forking thread holds the stream's lock; holdForFork() then claims bWriting_ and
-//   takes mutex_, so that no write and no wait is half done at the fork. The child drops the
-//   text sealed and not yet written (its nWritten_ becomes nSealed_): the parent writes it.
+// - Fork: the forking thread holds the stream's lock; holdForFork() then claims bWriting_,
+//   writes the text sealed so far and takes mutex_, so that no write and no wait is half done at
+//   the fork and the child's text follows all that the parent had handed over.
 #pragma once
 
 #include <vor/core/logging/LogManager.h>
@@ -147,14 +147,15 @@ public:
 
     /// @name Fork
     ///@{
-    /// Under the stream's lock, before a fork: waits for the write under way and claims the
-    /// right to write, so that the child inherits no write half done.
+    /// Under the stream's lock, before a fork: waits for the write under way, claims the right
+    /// to write and writes all text sealed so far, so that the child inherits no write half
+    /// done and its text follows the parent's.
     void holdForFork() noexcept;
-    /// After the fork, in the parent: lets go of the claim; the text sealed meanwhile is
-    /// written by its committers as usual.
+    /// After the fork, in the parent: lets go of the claim; the committers of the text written
+    /// at the fork find it written.
     void releaseAfterForkInParent() noexcept;
-    /// After the fork, in the child: lets go of the claim. The text sealed and not yet written
-    /// is the parent's to write, so the child drops it instead of writing it a second time.
+    /// After the fork, in the child: lets go of the claim; a holding sink writes through from
+    /// now on, since its held file is the parent's.
     void releaseAfterForkInChild() noexcept;
     ///@}
 
