@@ -2,11 +2,7 @@
 // (internal).
 #pragma once
 
-#include "core/platform/Platform.h"
-
 #include <algorithm>
-#include <atomic>
-#include <climits>
 #include <thread>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -38,40 +34,22 @@ inline void spinPause() noexcept {
 /// wrote about one line per system call).
 constexpr int kPausesPerYield = 30;
 
-namespace detail {
-/// The threads of the process spinning in spinUntil() now.
-inline std::atomic<int> nSpinning{0};
-} // namespace detail
-
-/// How many threads of the process may spin at once: one fewer than the processors it may run
-/// on, so that the thread they wait for finds one. Without a count (Windows), any number.
-inline int spinnersAllowed() noexcept {
-    static const int allowed = [] {
-        const int processors = availableProcessors();
-        return processors > 0 ? processors - 1 : INT_MAX;
-    }();
-    return allowed;
-}
-
 /// Checks `done()` until it holds, for about `limit` pauses; returns whether it held. The first
-/// kPausesPerYield are pauses, the rest yields of the processor, one per kPausesPerYield. When
-/// as many threads spin as there are processors to spare, all of them are yields.
+/// kPausesPerYield are pauses, the rest yields of the processor, one per kPausesPerYield.
 template <class Done>
 bool spinUntil(Done done, int limit = kSpinLimit) noexcept {
-    if (done())
-        return true;
-    int pauses = std::min(limit, kPausesPerYield);
-    if (detail::nSpinning.fetch_add(1, std::memory_order_relaxed) >= spinnersAllowed())
-        pauses = 0;
-    bool held = false;
-    for (int spin = 0; spin < pauses && !(held = done()); ++spin)
+    const int pauses = std::min(limit, kPausesPerYield);
+    for (int spin = 0; spin < pauses; ++spin) {
+        if (done())
+            return true;
         spinPause();
-    detail::nSpinning.fetch_sub(1, std::memory_order_relaxed);
-    for (int turn = pauses; !held && turn < limit; turn += kPausesPerYield) {
-        std::this_thread::yield();
-        held = done();
     }
-    return held;
+    for (int turn = pauses; turn < limit; turn += kPausesPerYield) {
+        if (done())
+            return true;
+        std::this_thread::yield();
+    }
+    return done();
 }
 
 /// Takes `lock`, trying without blocking first, with one pause between tries: backing off
