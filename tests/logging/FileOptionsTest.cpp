@@ -345,6 +345,17 @@ TEST_F(FileOptionsTest, HeldLineReachesTheFileWhileTheProcessIdles) {
     EXPECT_FALSE(std::filesystem::exists(held));
 }
 
+#ifdef __linux__
+// Nothing is made beside a device: its text is written through.
+TEST_F(FileOptionsTest, DeviceIsWrittenThrough) {
+    LogStream stream("/dev/null");
+    stream.setFlushInterval(60000);
+    LogStreamLocker locker(&stream);
+    stream.ostr() << "dropped\n";
+    EXPECT_FALSE(std::filesystem::exists("/dev/null.held"));
+}
+#endif
+
 // The smallest interval asked for a sink holds; 0 writes through again.
 TEST_F(FileOptionsTest, SinkTakesTheSmallestIntervalAsked) {
     start();

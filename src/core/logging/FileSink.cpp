@@ -237,8 +237,11 @@ void FileSink::applyFlushInterval() noexcept {
 }
 
 // A file of the log's permissions beside it holds the ring, so that the text not yet in the log
-// is in the system, whatever ends the process.
+// is in the system, whatever ends the process. Only a regular log has one: a device or a pipe
+// is written through, with nothing made beside it.
 bool FileSink::holdInFile() noexcept {
+    if (platform::pathKind(path_.c_str()) != platform::PathKind::file)
+        return false;
     held_ = platform::mapFile(heldPath_.c_str(), kHeldTextAt + kRingSize, path_.c_str());
     if (!held_.pData)
         return false;
