@@ -345,6 +345,23 @@ TEST_F(FileOptionsTest, HeldLineReachesTheFileWhileTheProcessIdles) {
     EXPECT_FALSE(std::filesystem::exists(held));
 }
 
+// A second stream on a file whose held file another stream of the process has leaves it alone:
+// taking its text would write it twice.
+TEST_F(FileOptionsTest, SecondStreamLeavesTheHeldFileOfTheFirst) {
+    VOR::Logging::FileOptions appending;
+    appending.append = true;
+    {
+        LogStream first("options.log");
+        first.setFlushInterval(60000);
+        {
+            LogStreamLocker locker(&first);
+            first.ostr() << "held\n";
+        }
+        LogStream second("options.log", appending);
+    }
+    EXPECT_EQ(file(), "held\n");
+}
+
 #ifdef __linux__
 // Nothing is made beside a device: its text is written through.
 TEST_F(FileOptionsTest, DeviceIsWrittenThrough) {

@@ -97,6 +97,20 @@ public:
             VORDeleter<std::thread>()(ending);
         }
     }
+    /// Whether a holding sink of this process holds the file `heldPath`: this process's record
+    /// lock does not keep it from taking the file a second time.
+    bool holds(const char* heldPath) {
+        platform::FileId file;
+        if (!platform::fileIdentity(heldPath, file))
+            return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const FileSink* sink : sinks_) {
+            platform::FileId held;
+            if (platform::fileIdentity(sink->heldPath_.c_str(), held) && held == file)
+                return true;
+        }
+        return false;
+    }
     /// A sink's interval has changed.
     void wake() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -267,7 +281,8 @@ void FileSink::dropHeldFile() noexcept {
 // The held file a run left when it ended without its stop: its text goes to the log first, when
 // appending, and the file goes. A file that another process holds is left to it.
 void FileSink::takeOverHeldFile(bool append) noexcept {
-    if (platform::pathKind(heldPath_.c_str()) != platform::PathKind::file)
+    if (platform::pathKind(heldPath_.c_str()) != platform::PathKind::file ||
+        Flusher::instance().holds(heldPath_.c_str()))
         return;
     platform::MappedFile left = platform::mapFile(heldPath_.c_str(), 0, nullptr);
     if (!left.pData)
