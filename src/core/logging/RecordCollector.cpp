@@ -147,32 +147,35 @@ std::streamsize RecordCollector::xsputn(const char_type* text, std::streamsize c
 
 bool RecordCollector::lockLeaving() noexcept {
     endLine(text_.size()); // text without a line feed ends its line here
-    return !lines_.empty() && turn_.handOver();
+    if (lines_.empty() || !turn_.handOver())
+        return false;
+    takeRound();
+    return true;
+}
+
+void RecordCollector::takeRound() noexcept {
+    bFeedsItself_ = turn_.beginRound();
+    roundText_ = text_.take();
+    deliveringLines_.swap(lines_);
+    lines_.clear();
+    try {
+        deliveringTaps_ = taps_;
+    } catch (...) {
+        deliveringTaps_.clear(); // no memory to know the sinks: the round's records are lost
+    }
 }
 
 void RecordCollector::deliverAll(platform::RecursiveLock& lock) noexcept {
-    lock.lock();
-    while (!lines_.empty()) {
-        const bool feedsItself = turn_.beginRound();
-        const std::string_view text = text_.take();
-        deliveringLines_.swap(lines_);
-        lines_.clear();
-        try {
-            deliveringTaps_ = taps_;
-        } catch (...) {
-            deliveringTaps_.clear(); // no memory to know the sinks: the round's records are lost
-        }
-        lock.unlock();
-        if (!feedsItself) {
+    turn_.deliverRounds(
+        lock, [this] { takeRound(); },
+        [this] {
+            if (bFeedsItself_)
+                return;
             for (LogRecord::Fields& line : deliveringLines_) {
-                line.text = text.substr(line.nStart, line.nLength);
+                line.text = roundText_.substr(line.nStart, line.nLength);
                 deliver(line);
             }
-        }
-        lock.lock();
-    }
-    turn_.end();
-    lock.unlock();
+        });
 }
 
 void RecordCollector::deliver(LogRecord::Fields& line) noexcept {

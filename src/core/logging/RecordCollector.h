@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <streambuf>
+#include <string_view>
 
 namespace VOR {
 
@@ -51,9 +52,11 @@ public:
     /// (unless the caller is that call).
     void remove(std::uint32_t id, RecordSink& sink, platform::RecursiveLock& lock) noexcept;
     /// Under the lock, when the outermost locker lets go: ends its lines; whether the calling
-    /// thread is to deliver them (deliverAll()) once the lock is let go.
+    /// thread is to deliver them (deliverAll()) once the lock is let go. Then the first round
+    /// is taken already.
     bool lockLeaving() noexcept;
-    /// Without the lock: delivers all pending records, taking `lock` between rounds.
+    /// Without the lock: delivers the round taken and all records pending after it, taking
+    /// `lock` for each further round.
     void deliverAll(platform::RecursiveLock& lock) noexcept;
     /// After a fork, in the child.
     void afterForkInChild() noexcept { turn_.afterForkInChild(); }
@@ -72,6 +75,8 @@ private:
     bool startLine() noexcept;
     /// Ends the open line, if any, before the text collected so far (without its line feed).
     void endLine(std::size_t end) noexcept;
+    /// Under the lock, by the delivering thread: takes what is pending as its next round.
+    void takeRound() noexcept;
     /// Gives one line's record to every sink of its channel.
     void deliver(LogRecord::Fields& line) noexcept;
 
@@ -83,7 +88,9 @@ private:
     bool bInLine_ = false;
     bool bDropping_ = false; ///< the line could not be noted: its text is dropped
     DeliveryTurn turn_;
-    // The delivering thread's:
+    // The delivering thread's round:
+    bool bFeedsItself_ = false;
+    std::string_view roundText_;
     Vector<Tap> deliveringTaps_;
     Vector<LogRecord::Fields> deliveringLines_;
 };

@@ -138,6 +138,32 @@ public:
     void write(const char*, std::size_t) override {}
 };
 
+/// A stream buffer that drops its text, for the stream of the discarding sink: it spares that
+/// stream the host sink's delivery.
+class DiscardingStreamSink final : public StreamSink {
+public:
+    std::streambuf& text() noexcept override { return buffer_; }
+    bool lockLeaving(platform::RecursiveLock& lock, bool) noexcept override {
+        lock.unlock();
+        return true;
+    }
+
+private:
+    class Buffer final : public std::streambuf {
+    public:
+        Buffer() { setp(aRoom_, aRoom_ + sizeof aRoom_); }
+
+    protected:
+        int_type overflow(int_type c) override {
+            setp(aRoom_, aRoom_ + sizeof aRoom_);
+            return traits_type::not_eof(c);
+        }
+
+    private:
+        char aRoom_[256];
+    } buffer_;
+};
+
 } // namespace
 
 /// A host's LogSink, called outside the stream's lock (DeliveryTurn), one call per locker's text,
@@ -158,24 +184,22 @@ private:
         return pendingEnds_.empty() ? 0 : pendingEnds_.back();
     }
 
-    /// Under `lock`, which it lets go of during each round and holds again at its return.
-    void deliverAll(platform::RecursiveLock& lock) noexcept {
-        while (pending_.size() > 0) {
-            const bool toStandardError = turn_.beginRound();
-            const std::string_view text = pending_.take();
-            deliveringEnds_.swap(pendingEnds_);
-            pendingEnds_.clear();
-            lock.unlock();
-            std::size_t start = 0;
-            for (const std::size_t end : deliveringEnds_) {
-                deliver(text.substr(start, end - start), toStandardError);
-                start = end;
-            }
-            if (start < text.size())
-                deliver(text.substr(start), toStandardError);
-            lock.lock();
+    /// Under the lock: takes what is pending as the next round.
+    void takeRound() noexcept {
+        bToStandardError_ = turn_.beginRound();
+        roundText_ = pending_.take();
+        deliveringEnds_.swap(pendingEnds_);
+        pendingEnds_.clear();
+    }
+    /// Without the lock: the round's texts, one call each.
+    void deliverRound() noexcept {
+        std::size_t start = 0;
+        for (const std::size_t end : deliveringEnds_) {
+            deliver(roundText_.substr(start, end - start), bToStandardError_);
+            start = end;
         }
-        turn_.end();
+        if (start < roundText_.size())
+            deliver(roundText_.substr(start), bToStandardError_);
     }
 
     void deliver(std::string_view text, bool toStandardError) noexcept {
@@ -195,7 +219,9 @@ private:
     GatheringBuffer pending_;
     Vector<std::size_t> pendingEnds_; ///< where each locker's pending text ends
     DeliveryTurn turn_;
-    // The delivering thread's:
+    // The delivering thread's round:
+    bool bToStandardError_ = false;
+    std::string_view roundText_;
     Vector<std::size_t> deliveringEnds_;
 };
 
@@ -206,8 +232,13 @@ bool HostSinkBuffer::lockLeaving(platform::RecursiveLock& lock, bool outermost) 
         } catch (const std::bad_alloc&) {
             // This locker's text goes in one call with the next locker's.
         }
-        if (turn_.handOver())
-            deliverAll(lock);
+        if (turn_.handOver()) {
+            takeRound();
+            lock.unlock();
+            turn_.deliverRounds(
+                lock, [this] { takeRound(); }, [this] { deliverRound(); });
+            return true;
+        }
     }
     lock.unlock();
     return true;
@@ -237,6 +268,8 @@ StreamSinkPointer makeStreamSink(const String& sinkName, const FileOptions& opti
 }
 
 StreamSinkPointer makeHostStreamSink(LogSink& sink) {
+    if (&sink == &discardingSink())
+        return make<DiscardingStreamSink>();
     return make<HostSinkBuffer>(sink);
 }
 
