@@ -23,17 +23,11 @@ LogStream::State::~State() {
     leaveForkHandlers();
 }
 
-// Held for about a microsecond per line: a thread that has to wait spins first, on a flag that
-// it only reads while the lock is held, so that the waiters do not take the lock's cache line
-// from its holder with every try. What the last holder changed is asked for at once, before
-// the writer's text needs it.
+// Held for about a microsecond per line: a thread that has to wait spins first. What the last
+// holder changed is asked for at once, before the writer's text needs it.
 void LogStream::State::lock() noexcept {
-    if (!lock_.try_lock() && !platform::spinUntil([&] {
-            return !bHeld_.load(std::memory_order_relaxed) && lock_.try_lock();
-        }))
-        lock_.lock();
+    platform::lockSpinning(lock_);
     if (nDepth_++ == 0) {
-        bHeld_.store(true, std::memory_order_relaxed);
         filter_.prefetchForWriting();
         const FormatState base = FormatState::of(filter_);
         if (!(base == base_)) {
@@ -48,7 +42,6 @@ void LogStream::State::unlock() noexcept {
     const bool outermost = --nDepth_ == 0;
     bool deliverRecords = false;
     if (outermost) {
-        bHeld_.store(false, std::memory_order_relaxed);
         base_.applyTo(filter_);
         if (!sink_->failed())
             filter_.clear(); // a text lost to a failure does not stop the later ones

@@ -80,8 +80,7 @@ private:
     void shareBase() noexcept;
 
     platform::RecursiveLock lock_;
-    std::atomic<bool> bHeld_{false}; ///< a hint for the waiters: a locker holds lock_
-    // The waiters hammer the lock's cache line: what the holder writes lies beyond it.
+    // The waiters try the lock again and again: what the holder writes lies beyond its line.
     [[maybe_unused]] char aLockLinePadding_[platform::kCacheLine];
     int nDepth_ = 0; ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;
