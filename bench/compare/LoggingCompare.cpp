@@ -270,7 +270,7 @@ void formatStatementToFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(formatStatementToFile)
-    ->Name("F1_formatStatementToFile/vor_core")
+    ->Name("G1_formatStatementToFile/vor_core")
     ->Setup(startLibrary)
     ->Teardown(stopLibrary);
 #endif
@@ -501,7 +501,7 @@ BENCHMARK(spdlogThreeArguments)
     ->Setup(startFilePeer)
     ->Teardown(stopPeer);
 BENCHMARK(spdlogThreeArguments)
-    ->Name("F1_formatStatementToFile/spdlog_flush_on")
+    ->Name("G1_formatStatementToFile/spdlog_flush_on")
     ->Setup(startFilePeer)
     ->Teardown(stopPeer);
 BENCHMARK(spdlogThreeArguments)
