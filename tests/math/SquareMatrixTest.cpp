@@ -433,6 +433,8 @@ std::uint64_t inverseDigest() {
     Randoms randoms{100 + N};
     std::uint64_t hash = 0xcbf29ce484222325ull;
     const auto add = [&hash](std::uint32_t word) { hash = (hash ^ word) * 0x100000001b3ull; };
+    // Processors differ in the sign of the NaN that inf - inf gives, and no NaN's bits count.
+    const auto bitsOrNaN = [](float f) { return f != f ? 0x7fc00000u : bitsOf(f); };
     for (int i = 0; i < 4096; ++i) {
         SquareMatrix<N> m;
         const float scale = std::ldexp(1.0f, i % 81 - 40);
@@ -444,12 +446,12 @@ std::uint64_t inverseDigest() {
                 m.begin()[k] = 0.0f;
             }
         }
-        add(bitsOf(determinant(m)));
+        add(bitsOrNaN(determinant(m)));
         const std::optional<SquareMatrix<N>> inv = inverse(m);
         add(inv.has_value());
         if (inv) {
             for (float e : *inv) {
-                add(bitsOf(e));
+                add(bitsOrNaN(e));
             }
         }
     }
@@ -460,7 +462,7 @@ std::uint64_t inverseDigest() {
 TEST(SquareMatrixTest, InverseHasTheSameBitsOnEveryProcessor) {
     EXPECT_EQ(inverseDigest<2>(), 2581606025265442751ull);
     EXPECT_EQ(inverseDigest<3>(), 15335986689692868715ull);
-    EXPECT_EQ(inverseDigest<4>(), 15882482900763311712ull);
+    EXPECT_EQ(inverseDigest<4>(), 12345837901730709088ull);
 }
 
 } // namespace
