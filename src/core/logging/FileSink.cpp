@@ -404,6 +404,7 @@ void FileSink::writeBatch(bool gather) noexcept {
 }
 
 void FileSink::writeSealed() noexcept {
+    VOR_ASSERT(bWriting_.load(std::memory_order_relaxed)); // the writer's claim
     const std::uint64_t end = nSealed_.load(std::memory_order_acquire);
     for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end;) {
         std::uint64_t stop = end; // the text before a marked rotation goes to the current file
@@ -452,7 +453,11 @@ void FileSink::writeRuns(std::uint64_t from, std::uint64_t stop) noexcept {
         held->nWritten.store(end, std::memory_order_release);
 }
 
+// A waiter counts itself and looks at the write under mutex_, and lets go of it only as it blocks.
+// Taking and dropping mutex_ before the wake-up makes it find the write over or get the wake-up:
+// without it the wake-up could fall between its look and its block and be lost.
 void FileSink::releaseWriting() noexcept {
+    VOR_ASSERT(bWriting_.load(std::memory_order_relaxed)); // only the writer lets go
     bWriting_.store(false);
     if (nWaiters_.load() > 0) {
         Lock lock(mutex_);
@@ -470,7 +475,7 @@ void FileSink::holdForFork() noexcept {
     // The text handed over before the fork goes before anything the child writes, and the
     // child finds nothing held.
     writeSealed();
-    mutex_.lock();
+    mutex_.lock(); // let go of after the fork, in releaseAfterForkInParent() or ...InChild()
 }
 
 void FileSink::releaseAfterForkInParent() noexcept {
@@ -484,6 +489,7 @@ void FileSink::releaseAfterForkInParent() noexcept {
 // child's view of it goes, and the child's text goes to the file at once. Text the forking
 // thread has put and not yet sealed moves to the child's own ring.
 void FileSink::releaseAfterForkInChild() noexcept {
+    VOR_ASSERT(bWriting_.load(std::memory_order_relaxed)); // held since holdForFork()
     if (pHeld_.load(std::memory_order_relaxed)) {
         const char* const ring = ringData();
         std::memcpy(ring_.data(), ring, kRingSize);
