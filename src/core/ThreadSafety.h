@@ -11,6 +11,7 @@
 #include "core/Assert.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #if defined(__clang__)
@@ -33,6 +34,8 @@
 #define VOR_RELEASE(...) VOR_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 /// A function after which the locks are known to be held.
 #define VOR_ASSERT_CAPABILITY(...) VOR_THREAD_ANNOTATION(assert_capability(__VA_ARGS__))
+/// A function the analysis leaves out; say why beside it.
+#define VOR_NO_THREAD_SAFETY_ANALYSIS VOR_THREAD_ANNOTATION(no_thread_safety_analysis)
 
 namespace VOR {
 
@@ -69,6 +72,30 @@ private:
     Lock lock_;
     int nHolds_ = 0; ///< written only by the holder, under lock_
     std::atomic<std::thread::id> holder_{};
+};
+
+/// A lock of type Lock that the analysis knows as one, and nothing more: it costs what Lock
+/// costs, and knows no holder (no assertHeld()). For locks on paths where CheckedLock's
+/// bookkeeping would cost.
+template <class Lock>
+class VOR_CAPABILITY("mutex") AnnotatedLock {
+public:
+    void lock() VOR_ACQUIRE() { lock_.lock(); }
+    void unlock() VOR_RELEASE() { lock_.unlock(); }
+    /// The lock itself, for code that takes it outside the analysis.
+    Lock& native() noexcept { return lock_; }
+
+private:
+    Lock lock_;
+};
+
+/// Holds an AnnotatedLock<std::mutex> for its scope as the std::unique_lock it is, the one form
+/// a std::condition_variable waits with (the wait lets go of the lock and takes it again).
+class VOR_SCOPED_CAPABILITY WaitingGuard : public std::unique_lock<std::mutex> {
+public:
+    explicit WaitingGuard(AnnotatedLock<std::mutex>& lock) VOR_ACQUIRE(lock)
+        : std::unique_lock<std::mutex>(lock.native()) {}
+    ~WaitingGuard() VOR_RELEASE() {}
 };
 
 /// Holds a CheckedLock (or another annotated lock) for its scope, as std::lock_guard does;

@@ -1,5 +1,6 @@
 #include "core/logging/FileSink.h"
 
+#include "core/ThreadSafety.h"
 #include "core/platform/SpinWait.h"
 
 #include <vor/core/memory/VORMemory.h>
@@ -65,7 +66,7 @@ public:
 
     /// False when there is no thread to write the sink's text.
     bool add(FileSink& sink) noexcept {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Lock> lock(mutex_);
         try {
             if (!pThread_)
                 pThread_ = new (GENERAL_MEMORY, __FILE__, __LINE__)
@@ -82,7 +83,7 @@ public:
     void remove(FileSink& sink) {
         std::thread* ending = nullptr;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            LockGuard<Lock> lock(mutex_);
             const auto found = std::find(sinks_.begin(), sinks_.end(), &sink);
             if (found != sinks_.end())
                 sinks_.erase(found);
@@ -103,7 +104,7 @@ public:
         platform::FileId file;
         if (!platform::fileIdentity(heldPath, file))
             return false;
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Lock> lock(mutex_);
         for (const FileSink* sink : sinks_) {
             platform::FileId held;
             if (platform::fileIdentity(sink->heldPath_.c_str(), held) && held == file)
@@ -113,7 +114,7 @@ public:
     }
     /// A sink's interval has changed.
     void wake() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        LockGuard<Lock> lock(mutex_);
         for (FileSink* sink : sinks_)
             sink->nextFlush_ = std::min(sink->nextFlush_, Clock::now() + interval(*sink));
         wake_.notify_all();
@@ -121,6 +122,7 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    using Lock = AnnotatedLock<std::mutex>;
 
     Flusher() {
         platform::callAroundFork(nullptr, nullptr, [] { instance().afterForkInChild(); });
@@ -133,7 +135,7 @@ private:
     // Each sink's text is written at the latest one interval after the last look, so text held
     // after that look waits no longer than the interval.
     void run(std::uint64_t generation) {
-        std::unique_lock<std::mutex> lock(mutex_);
+        WaitingGuard lock(mutex_);
         while (generation == nGeneration_) {
             const Clock::time_point now = Clock::now();
             Clock::time_point next = now + std::chrono::hours(1);
@@ -149,20 +151,24 @@ private:
     }
 
     // The child has no flusher thread, and its holding sinks write through from now on
-    // (releaseAfterForkInChild()). The lock may have been taken by a thread that is not there.
-    void afterForkInChild() {
-        new (&mutex_) std::mutex;
+    // (releaseAfterForkInChild()). The lock may have been taken by a thread that is not there,
+    // so the child's one thread sets all afresh without it: the analysis is told to let it be.
+    void afterForkInChild() VOR_NO_THREAD_SAFETY_ANALYSIS {
+        new (&mutex_) Lock;
         new (&wake_) std::condition_variable;
         new (&sinks_) Vector<FileSink*>;
         pThread_ = nullptr;
         ++nGeneration_;
     }
 
-    std::mutex mutex_;
+    // Also guards each listed sink's nextFlush_ (the flusher's): the thread writes a sink's text
+    // only under it, so that remove() returns once the thread no longer touches the sink.
+    Lock mutex_;
     std::condition_variable wake_;
-    Vector<FileSink*> sinks_;
-    std::thread* pThread_ = nullptr;
-    std::uint64_t nGeneration_ = 0; ///< a thread runs while it is the one it was started for
+    Vector<FileSink*> sinks_ VOR_GUARDED_BY(mutex_);
+    std::thread* pThread_ VOR_GUARDED_BY(mutex_) = nullptr;
+    /// a thread runs while it is the one it was started for
+    std::uint64_t nGeneration_ VOR_GUARDED_BY(mutex_) = 0;
 };
 
 FileSink::FileSink(const String& path, const FileOptions& options)
@@ -398,6 +404,7 @@ void FileSink::writeBatch(bool gather) noexcept {
 }
 
 void FileSink::writeSealed() noexcept {
+    VOR_ASSERT(bWriting_.load(std::memory_order_relaxed)); // the writer's claim
     const std::uint64_t end = nSealed_.load(std::memory_order_acquire);
     for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end;) {
         std::uint64_t stop = end; // the text before a marked rotation goes to the current file
@@ -446,7 +453,11 @@ void FileSink::writeRuns(std::uint64_t from, std::uint64_t stop) noexcept {
         held->nWritten.store(end, std::memory_order_release);
 }
 
+// A waiter counts itself and looks at the write under mutex_, and lets go of it only as it blocks.
+// Taking and dropping mutex_ before the wake-up makes it find the write over or get the wake-up:
+// without it the wake-up could fall between its look and its block and be lost.
 void FileSink::releaseWriting() noexcept {
+    VOR_ASSERT(bWriting_.load(std::memory_order_relaxed)); // only the writer lets go
     bWriting_.store(false);
     if (nWaiters_.load() > 0) {
         Lock lock(mutex_);
@@ -464,7 +475,7 @@ void FileSink::holdForFork() noexcept {
     // The text handed over before the fork goes before anything the child writes, and the
     // child finds nothing held.
     writeSealed();
-    mutex_.lock();
+    mutex_.lock(); // let go of after the fork, in releaseAfterForkInParent() or ...InChild()
 }
 
 void FileSink::releaseAfterForkInParent() noexcept {
@@ -478,6 +489,7 @@ void FileSink::releaseAfterForkInParent() noexcept {
 // child's view of it goes, and the child's text goes to the file at once. Text the forking
 // thread has put and not yet sealed moves to the child's own ring.
 void FileSink::releaseAfterForkInChild() noexcept {
+    VOR_ASSERT(bWriting_.load(std::memory_order_relaxed)); // held since holdForFork()
     if (pHeld_.load(std::memory_order_relaxed)) {
         const char* const ring = ringData();
         std::memcpy(ring_.data(), ring, kRingSize);

@@ -14,7 +14,9 @@
 //   The writer alone writes file_, nWritten_, the rotation's names, nRotateAt_ when it clears the
 //   mark, and bRotating_ when rotation ends (a lock holder that still reads it set marks a point
 //   that the writer skips). bFailed_ is set by the writer and only ever goes from false to true.
-//   The waiters change nWaiters_, under mutex_.
+//   The waiters change nWaiters_, under mutex_. writeSealed() and releaseWriting() check that
+//   bWriting_ is claimed (in builds with assertions), though not by whom; the other rules are
+//   too wide for a check.
 // - Release/acquire pairs:
 //   seal() stores nSealed_, writeBatch() loads it: the writer finds the text it writes, and the
 //   rotation mark set before that seal.
@@ -63,8 +65,8 @@
 namespace VOR {
 namespace Logging {
 
-/// A stream buffer into a file, emptied when it is opened, that appends by group commit, or
-/// holds its text for up to an interval in a file beside the log (askFlushInterval()).
+/// A stream buffer into a file, emptied or appended to when it is opened, that appends by group
+/// commit, or holds its text for up to an interval in a file beside the log (askFlushInterval()).
 ///
 /// Writers put their text into a ring while they hold their log stream's lock, and hand it
 /// over with seal() before they let the lock go. Once out of the lock, commit() returns when
@@ -148,14 +150,14 @@ public:
     /// @name Fork
     ///@{
     /// Under the stream's lock, before a fork: waits for the write under way, claims the right
-    /// to write and writes all text sealed so far, so that the child inherits no write half
-    /// done and its text follows the parent's.
+    /// to write, writes all text sealed so far and takes mutex_ until the release below, so that
+    /// the child inherits no write or wait half done and its text follows the parent's.
     void holdForFork() noexcept;
-    /// After the fork, in the parent: lets go of the claim; the committers of the text written
-    /// at the fork find it written.
+    /// After the fork, in the parent: lets go of mutex_ and the claim; the committers of the text
+    /// written at the fork find it written.
     void releaseAfterForkInParent() noexcept;
-    /// After the fork, in the child: lets go of the claim; a holding sink writes through from
-    /// now on, since its held file is the parent's.
+    /// After the fork, in the child: lets go of mutex_ and the claim; a holding sink writes
+    /// through from now on, since its held file is the parent's.
     void releaseAfterForkInChild() noexcept;
     ///@}
 
@@ -225,8 +227,10 @@ private:
     const char* numberedPath(Vector<char>& buffer, unsigned int number) const noexcept;
 
     Vector<char> ring_; ///< byte n of the text is at n modulo its size
+    /// Set by the writer (or while the sink is built). A committer that acquires nWritten_ past
+    /// its text finds the failure of that text's write by then.
     std::atomic<bool> bFailed_{true};
-    platform::FileHandle file_ = platform::kNoFile;
+    platform::FileHandle file_ = platform::kNoFile; ///< the writer's
     // Written only by the thread that holds the stream's lock, like the put area.
     std::atomic<unsigned> nLockPhase_{0};   ///< odd while a thread holds the stream's lock
     std::atomic<std::uint64_t> nSealed_{0}; ///< bytes ever handed over
@@ -241,11 +245,16 @@ private:
 
     std::ostream text_; ///< also keeps the fields below off the cache lines above
 
-    // The threads that wait for a write spin on these; only the writer changes them.
+    // The threads that wait for a write spin on these. A committer claims bWriting_ and so
+    // becomes the writer, which alone stores nWritten_ and clears bWriting_; the waiters change
+    // nWaiters_.
     std::atomic<bool> bWriting_{false};      ///< a thread has claimed the right to write
     std::atomic<std::uint64_t> nWritten_{0}; ///< bytes whose write is over (done or dropped)
-    std::atomic<int> nWaiters_{0};           ///< threads blocked on writeDone_
-    std::mutex mutex_;                       ///< for blocking on writeDone_ only
+    std::atomic<int> nWaiters_{0};           ///< threads blocked on writeDone_, under mutex_
+    /// For blocking on writeDone_ only. No field is guarded by it in full (releaseWriting() reads
+    /// nWaiters_ without it), so the analysis is not told of it. Across a fork it is held from
+    /// holdForFork() to releaseAfterForkInParent() or releaseAfterForkInChild(), with the claim.
+    std::mutex mutex_;
     std::condition_variable writeDone_;
 
     static constexpr std::uint64_t kNoRotation = ~std::uint64_t(0);
@@ -257,14 +266,22 @@ private:
     Vector<char> olderPath_; ///< room for the numbered names, so that rotating allocates nothing
     Vector<char> newerPath_;
 
-    // Holding text: asked by any thread, applied by the lock holder.
+    // Holding text: asked by any thread, applied by the lock holder. The atomics below are all
+    // relaxed: each publishes only its own value, and what they tell of passes by other means.
+    /// Lowered by any thread, read by the lock holder at a locker's start.
     std::atomic<unsigned int> nFlushAsked_{kNotAsked};
     unsigned int nFlushApplied_ = kNotAsked;
-    std::atomic<unsigned int> nFlushMilliseconds_{0}; ///< 0: text goes out before commit() returns
-    std::atomic<HeldHeader*> pHeld_{nullptr}; ///< the held file's header, the ring behind it
+    /// 0: text goes out before commit() returns. Set by the lock holder; lowered by any thread
+    /// while holding (never to 0). A committer reads it after it sealed under the stream's lock,
+    /// which orders the read after the lock holder's store; the flusher reads it under its own
+    /// lock, which add() and wake() take after the stores.
+    std::atomic<unsigned int> nFlushMilliseconds_{0};
+    /// The held file's header, the ring behind it. Set by the lock holder; the writer finds it
+    /// by the nSealed_ it acquires.
+    std::atomic<HeldHeader*> pHeld_{nullptr};
     platform::MappedFile held_;
     String heldPath_;
-    std::chrono::steady_clock::time_point nextFlush_; ///< the flusher's
+    std::chrono::steady_clock::time_point nextFlush_; ///< the flusher's, under its lock
 };
 
 } // namespace Logging

@@ -2,27 +2,10 @@
 
 #include "core/platform/Platform.h"
 
-#include <mutex>
 #include <thread>
 
 namespace VOR {
 namespace Logging {
-
-/// The list of participants and the handlers that walk it. The list's lock is held from before
-/// the fork until after it, so that no participant joins or leaves (and no lock is destroyed)
-/// while the handlers hold it.
-struct ForkRegistry {
-    static std::mutex& lock() {
-        static std::mutex registryLock;
-        return registryLock;
-    }
-
-    static void beforeFork() noexcept;
-    static void afterForkInParent() noexcept;
-    static void afterForkInChild() noexcept;
-
-    static ForkParticipant* pFirst;
-};
 
 ForkParticipant* ForkRegistry::pFirst = nullptr;
 
@@ -33,7 +16,7 @@ void ForkParticipant::joinForkHandlers() noexcept {
                                   &ForkRegistry::afterForkInChild),
          true);
     static_cast<void>(bRegistered);
-    std::lock_guard<std::mutex> guard(ForkRegistry::lock());
+    LockGuard<ForkRegistry::Lock> guard(ForkRegistry::lock());
     pNext_ = ForkRegistry::pFirst;
     if (pNext_)
         pNext_->pPrevious_ = this;
@@ -41,7 +24,8 @@ void ForkParticipant::joinForkHandlers() noexcept {
 }
 
 void ForkParticipant::leaveForkHandlers() noexcept {
-    std::lock_guard<std::mutex> guard(ForkRegistry::lock());
+    LockGuard<ForkRegistry::Lock> guard(ForkRegistry::lock());
+    VOR_ASSERT(pPrevious_ || ForkRegistry::pFirst == this); // joined, and not left yet
     (pPrevious_ ? pPrevious_->pNext_ : ForkRegistry::pFirst) = pNext_;
     if (pNext_)
         pNext_->pPrevious_ = pPrevious_;

@@ -5,8 +5,32 @@
 // handlers run only at a fork: logging itself pays nothing for them.
 #pragma once
 
+#include "core/ThreadSafety.h"
+
+#include <mutex>
+
 namespace VOR {
 namespace Logging {
+
+class ForkParticipant;
+
+/// The list of participants and the handlers that walk it. The list's lock is held from before
+/// the fork until after it, so that no participant joins or leaves (and no lock is destroyed)
+/// while the handlers hold it.
+struct ForkRegistry {
+    using Lock = AnnotatedLock<std::mutex>;
+    static Lock& lock() {
+        static Lock registryLock;
+        return registryLock;
+    }
+
+    /// Takes the list's lock; the handler after the fork lets go of it.
+    static void beforeFork() noexcept VOR_ACQUIRE(lock());
+    static void afterForkInParent() noexcept VOR_RELEASE(lock());
+    static void afterForkInChild() noexcept VOR_RELEASE(lock());
+
+    static ForkParticipant* pFirst VOR_GUARDED_BY(lock());
+};
 
 /// One holder of a lock that the fork handlers take around a fork. A participant joins the
 /// handlers' list once it is built and leaves it before it is destroyed; both wait while a fork
@@ -39,8 +63,9 @@ protected:
 private:
     friend struct ForkRegistry;
 
-    ForkParticipant* pPrevious_ = nullptr;
-    ForkParticipant* pNext_ = nullptr;
+    // Links of the list, changed by joining and leaving and read by the handlers.
+    ForkParticipant* pPrevious_ VOR_GUARDED_BY(ForkRegistry::lock()) = nullptr;
+    ForkParticipant* pNext_ VOR_GUARDED_BY(ForkRegistry::lock()) = nullptr;
 };
 
 } // namespace Logging
