@@ -243,6 +243,26 @@ TEST_F(LoggingMemoryTest, ThreadsBackAtZeroIndentationLeaveNothingInTheStream) {
     LogManager::terminate();
 }
 
+// A thread whose indentation goes back to zero, and one that sets zero without having indented,
+// each leave one entry spare in the stream: the next thread to indent takes it, without an
+// allocation that could fail.
+TEST_F(LoggingMemoryTest, ZeroIndentationLeavesASpareForTheNextThreadToIndent) {
+    const std::vector<int> waysToZero[] = {{2, 0}, {0}};
+    for (const std::vector<int>& indents : waysToZero) {
+        LogStream stream("spare.log");
+        for (int indent : indents) {
+            LogStreamLocker locker(&stream);
+            stream.setIndent(indent);
+        }
+        std::thread([&] {
+            RefusedAllocations refused;
+            LogStreamLocker locker(&stream);
+            EXPECT_NO_THROW(stream.setIndent(2)) << "after " << indents.size() << " indents";
+            EXPECT_EQ(stream.getIndent(), 2);
+        }).join();
+    }
+}
+
 TEST_F(LoggingMemoryTest, InserterAssignmentThatCannotAllocateKeepsItsTarget) {
     LoggingInserter source;
     source.setIndent(1);
