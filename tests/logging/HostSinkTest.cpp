@@ -4,9 +4,20 @@
 
 #include <vor/core/logging/Log.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include "HeldWrites.h"
+
+#include <sys/syscall.h>
+#endif
 
 using VOR::Logging::ChannelSettings;
 using VOR::Logging::LoggingInserter;
@@ -51,6 +62,13 @@ protected:
     }
 
     std::string line(const std::string& text) const { return name() + " " + text + "\n"; }
+    /// Settings that give the channel `sink`, with the channel's name before each line.
+    static ChannelSettings hostSettings(VOR::Logging::LogSink& sink) {
+        ChannelSettings settings;
+        settings.hostSink = &sink;
+        settings.prefixItems = LoggingInserter::PREFIX_CHANNEL;
+        return settings;
+    }
 
     TestSink sink_;
 };
@@ -102,5 +120,72 @@ TEST_F(HostSinkTest, TextTheSinkLogsItselfComesWithTheNextText) {
     EXPECT_EQ(sink_.texts,
               (std::vector<std::string>{line("first"), line("echo of call 0") + line("second")}));
 }
+
+// What is not a std::exception is caught as well: a host's failure never ends the program.
+TEST_F(HostSinkTest, SinkThrowingAnythingDropsOnlyThatText) {
+    struct ThrowingOnce : vor::test::KeepingSink {
+        void write(const char* text, std::size_t size) override {
+            if (!bThrown) {
+                bThrown = true;
+                throw 42;
+            }
+            KeepingSink::write(text, size);
+        }
+        bool bThrown = false;
+    } sink;
+    LogManager::instance().configureChannel(index(), hostSettings(sink));
+    VOR_LOG(index()) << "dropped";
+    VOR_LOG(index()) << "kept";
+    EXPECT_EQ(sink.texts, std::vector<std::string>{line("kept")});
+}
+
+TEST_F(HostSinkTest, HostSinkWinsOverANamedSink) {
+    ChannelSettings settings = hostSettings(sink_);
+    settings.sink = "named.log";
+    LogManager::instance().configureChannel(index(), settings);
+    VOR_LOG(index()) << "to the host";
+    EXPECT_EQ(sink_.texts, std::vector<std::string>{line("to the host")});
+    EXPECT_FALSE(std::filesystem::exists(pathOf("named.log")));
+}
+
+TEST_F(HostSinkTest, LockerWithoutTextMakesNoCall) {
+    LogStream& stream = LogManager::instance().getLogStream(index());
+    { LogStreamLocker locker(&stream, index()); }
+    {
+        LogStreamLocker outer(&stream, index());
+        LogStreamLocker inner(&stream, index());
+    }
+    EXPECT_EQ(sink_.calls, 0);
+}
+
+#ifdef __linux__
+// The sink is called while the stream's lock is held: a thread that logs meanwhile waits for the
+// call to return, and its text then has a call of its own before its statement returns.
+TEST_F(HostSinkTest, TextLoggedDuringACallArrivesWithItsOwnStatement) {
+    if (!vor::test::systemCallsVisible())
+        GTEST_SKIP() << "the system calls of this process's threads are not visible";
+    std::optional<vor::test::ObservedThread> other;
+    struct CallingSink : vor::test::KeepingSink {
+        void write(const char* text, std::size_t size) override {
+            KeepingSink::write(text, size);
+            if (duringFirstCall)
+                std::exchange(duringFirstCall, nullptr)();
+        }
+        std::function<void()> duringFirstCall;
+    } sink;
+    const LogManager::LogIndex channel = index();
+    sink.duringFirstCall = [&] {
+        other.emplace([&] { VOR_LOG(channel) << "second"; });
+        // Blocked on the stream's lock, or through its statement where the call holds no lock.
+        while (!other->blockedIn(SYS_futex, std::chrono::milliseconds(1)) &&
+               !other->finished(std::chrono::milliseconds(1))) {
+        }
+    };
+    LogManager::instance().configureChannel(index(), hostSettings(sink));
+    VOR_LOG(index()) << "first";
+    other.reset();
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{line("first"), line("second")}));
+}
+#endif
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -261,6 +262,22 @@ TEST_F(LoggingMemoryTest, ZeroIndentationLeavesASpareForTheNextThreadToIndent) {
             EXPECT_EQ(stream.getIndent(), 2);
         }).join();
     }
+}
+
+// A host sink's text that could not be held is lost alone: the next statement's text arrives.
+TEST_F(LoggingMemoryTest, HostSinkTextLostToARefusedAllocationDropsNoLaterText) {
+    vor::test::KeepingSink sink;
+    LogStream stream(sink);
+    const auto writeLine = [&](const char* text) {
+        LogStreamLocker locker(&stream);
+        stream.ostr() << text << '\n';
+    };
+    {
+        vor::test::OneRefusedAllocation refused;
+        writeLine("lost");
+    }
+    writeLine("kept");
+    EXPECT_EQ(sink.texts, std::vector<std::string>{"kept\n"});
 }
 
 TEST_F(LoggingMemoryTest, InserterAssignmentThatCannotAllocateKeepsItsTarget) {
