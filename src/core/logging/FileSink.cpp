@@ -41,8 +41,13 @@ FileSink::FileSink(const String& path, const FileOptions& options) : ring_(kRing
     // Opened last, so that no failure above can leave the file open.
     file_ = platform::openForAppending(path.c_str(), !options.append);
     bFailed_.store(file_ == platform::kNoFile, std::memory_order_relaxed);
-    if (options.append && !failed())
+    if (options.append && !failed()) {
+        // A run that ended while its text went out may have left part of a line: the first line
+        // of this one starts a line all the same.
+        if (platform::endsInsideALine(path.c_str()) && !platform::writeAll(file_, "\n", 1))
+            bFailed_.store(true, std::memory_order_relaxed);
         nFileHeld_ = platform::fileSize(file_);
+    }
     bRotating_.store(rotating && !failed(), std::memory_order_relaxed);
     openPutArea();
 }
@@ -53,19 +58,20 @@ FileSink::~FileSink() {
 }
 
 std::uint64_t FileSink::seal() noexcept {
-    std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
+    const std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
     if (failed()) {
         setp(nullptr, nullptr); // text put while a write failed is dropped with all later text
+        nPut_ = sealed;
         return sealed;
     }
-    const std::uint64_t end = sealed + static_cast<std::uint64_t>(pptr() - pbase());
+    const std::uint64_t end = putEnd();
     VOR_ASSERT(withinRing(end, nWritten_.load(std::memory_order_relaxed)));
     if (end > sealed && bRotating_.load(std::memory_order_relaxed))
         planRotation(sealed, end);
-    sealed = end;
-    nSealed_.store(sealed, std::memory_order_release);
+    nSealed_.store(end, std::memory_order_release);
+    nPut_ = end;
     setp(pptr(), epptr()); // the rest of the run stays the put area
-    return sealed;
+    return end;
 }
 
 bool FileSink::commit(std::uint64_t ticket, bool gather) noexcept {
@@ -175,10 +181,9 @@ void FileSink::openPutArea() noexcept {
         setp(nullptr, nullptr); // every further character reaches overflow, which refuses it
         return;
     }
-    const std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
-    const std::size_t offset = sealed % kRingSize;
+    const std::size_t offset = nPut_ % kRingSize;
     char* const start = ring_.data() + offset;
-    setp(start, start + std::min(roomAfter(sealed), kRingSize - offset));
+    setp(start, start + std::min(roomAfter(nPut_), kRingSize - offset));
 }
 
 void FileSink::planRotation(std::uint64_t sealed, std::uint64_t end) noexcept {
@@ -188,9 +193,11 @@ void FileSink::planRotation(std::uint64_t sealed, std::uint64_t end) noexcept {
     const std::uint64_t before = nLockerStart_ - nFileStart_ + nFileHeld_;
     if (before == 0 || end - nFileStart_ + nFileHeld_ <= nRotateBytes_)
         return;
-    // One marked point at a time: the writer passes the last one with the text sealed so far.
+    // One marked point at a time: the writer passes the last one with the text sealed so far,
+    // which goes on past it (a marked locker's text is never empty).
     if (nRotateAt_.load(std::memory_order_acquire) != kNoRotation)
         commit(sealed, false);
+    VOR_ASSERT(failed() || nRotateAt_.load(std::memory_order_acquire) == kNoRotation);
     nFileStart_ = nLockerStart_;
     nFileHeld_ = 0;
     nRotateAt_.store(nLockerStart_, std::memory_order_release);
@@ -201,19 +208,41 @@ void FileSink::rotate() noexcept {
     if (failed() || !bRotating_.load(std::memory_order_relaxed))
         return;
     platform::closeFile(file_);
-    platform::removeFile(numberedPath(newerPath_, nRotateFiles_));
-    for (unsigned int older = nRotateFiles_; older > 1; --older)
-        platform::renameFile(numberedPath(olderPath_, older - 1), numberedPath(newerPath_, older));
-    const char* const first = numberedPath(newerPath_, 1);
-    const bool moved = platform::renameFile(path_.c_str(), first);
+    const bool moved = moveNamesUp();
     file_ = moved ? platform::openForAppending(path_.c_str(), true) : platform::kNoFile;
     if (file_ == platform::kNoFile) {
         // Go on in the file the text was in, wherever it is now, and rotate no more.
         bRotating_.store(false, std::memory_order_relaxed);
-        file_ = platform::openForAppending(moved ? first : path_.c_str(), false);
+        file_ =
+            platform::openForAppending(moved ? numberedPath(newerPath_, 1) : path_.c_str(), false);
         if (file_ == platform::kNoFile)
             bFailed_.store(true, std::memory_order_release);
     }
+}
+
+// Only the names up to the first free number move, so a rotation costs what the files that
+// exist cost, whatever the count. Every step is checked before the next: a name held by
+// anything but a file, or a step that fails, stops the moves, so that no move replaces a file.
+bool FileSink::moveNamesUp() noexcept {
+    using platform::PathKind;
+    if (platform::pathKind(path_.c_str()) != PathKind::file)
+        return false;
+    unsigned int top = 1; // the first number not held by a file
+    while (top <= nRotateFiles_ &&
+           platform::pathKind(numberedPath(newerPath_, top)) == PathKind::file)
+        ++top;
+    if (top > nRotateFiles_) {
+        top = nRotateFiles_; // every number is taken: the oldest goes
+        if (!platform::removeFile(numberedPath(newerPath_, top)))
+            return false;
+    } else if (platform::pathKind(numberedPath(newerPath_, top)) != PathKind::missing) {
+        return false;
+    }
+    for (; top > 1; --top) {
+        if (!platform::renameFile(numberedPath(olderPath_, top - 1), numberedPath(newerPath_, top)))
+            return false;
+    }
+    return platform::renameFile(path_.c_str(), numberedPath(newerPath_, 1));
 }
 
 const char* FileSink::numberedPath(Vector<char>& buffer, unsigned int number) const noexcept {
@@ -233,11 +262,21 @@ std::size_t FileSink::roomAfter(std::uint64_t sealed) const noexcept {
 FileSink::int_type FileSink::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return failed() ? traits_type::eof() : traits_type::not_eof(c);
-    const std::uint64_t sealed = seal();
-    // Only the thread holding the stream's lock seals, so once all text sealed so far is
-    // written the ring is empty.
-    if (roomAfter(sealed) < kLeastRun)
-        commit(sealed, false);
+    if (failed()) {
+        setp(nullptr, nullptr);
+        return traits_type::eof();
+    }
+    // The run is full. The locker's text goes on unsealed, so that the rotation weighs it whole,
+    // also across the ring's end. Room is made by the write of the text sealed before it; only
+    // text that fills the ring alone is sealed in parts. Only the thread holding the stream's
+    // lock puts text, so once all text sealed so far is written, the room is what it left.
+    const std::uint64_t put = putEnd();
+    if (roomAfter(put) < kLeastRun) {
+        commit(nSealed_.load(std::memory_order_relaxed), false);
+        if (roomAfter(put) < kLeastRun)
+            commit(seal(), false);
+    }
+    nPut_ = put;
     openPutArea();
     if (pptr() == epptr())
         return traits_type::eof(); // the sink has failed

@@ -4,10 +4,11 @@
 // Invariants. The threads of a sink: the lock holder (the thread that holds the stream's lock),
 // the writer (the one thread that has claimed bWriting_; any committer may become it) and the
 // waiters (committers whose text another thread's write is to cover).
-// - The ring bound: nWritten_ <= nSealed_ <= nWritten_ + the ring's size. The writer writes only
-//   text it has seen sealed, and the put area ends where the text not yet written begins, so the
-//   lock holder never overwrites it. roomAfter() relies on it; seal() and roomAfter() check it.
-// - The lock holder alone writes the put area, the ring from nSealed_ on, nSealed_,
+// - The ring bound: nWritten_ <= nSealed_ <= nPut_ <= nWritten_ + the ring's size. The writer
+//   writes only text it has seen sealed, and the put area ends where the text not yet written
+//   begins, so the lock holder never overwrites it. roomAfter() relies on it; seal() and
+//   roomAfter() check it.
+// - The lock holder alone writes the put area, the ring from nSealed_ on, nSealed_, nPut_,
 //   nLockPhase_, nLockerStart_, nFileStart_, nFileHeld_, and nRotateAt_ when it marks a point.
 //   The writer alone writes file_, nWritten_, the rotation's names, nRotateAt_ when it clears the
 //   mark, and bRotating_ when rotation ends (a lock holder that still reads it set marks a point
@@ -73,10 +74,12 @@ namespace Logging {
 /// A file that cannot be opened, and the first write that fails, make the sink refuse all
 /// text from then on (failed()); no thread waits for a write that will never come.
 ///
-/// Rotation: a seal that would take the file past its size marks the start of its locker's text
-/// as the point where the writer starts the next file, so a locker's text stays in one file. Only
-/// the text before any of the locker is sealed can be marked; one marked point is open at a
-/// time. A rename or open that fails keeps the current file and ends rotation.
+/// Rotation: a locker's text is handed over whole when the lock is let go (only text that
+/// fills the ring alone goes in parts, the first weighed alone). A locker's first seal that
+/// would take the file past its size marks the start of its text as the point where the writer
+/// starts the next file, so a locker's text stays in one file. One marked point is open at a
+/// time: a new one waits for the write past the last. A name that is not a file, or a rename,
+/// remove or open that fails, keeps the current file and ends rotation.
 class FileSink final : public std::streambuf {
 public:
     /// @name Construction
@@ -159,7 +162,11 @@ private:
     void releaseWriting() noexcept;
     /// Waits while another thread writes, until `ticket` is covered or that write is over.
     void awaitWrite(std::uint64_t ticket) noexcept;
-    /// Makes the put area the ring's free run after the sealed text (none once failed).
+    /// Where the text put so far ends: the lock holder's text before nPut_ is put, not sealed.
+    std::uint64_t putEnd() const noexcept {
+        return nPut_ + static_cast<std::uint64_t>(pptr() - pbase());
+    }
+    /// Makes the put area the ring's free run after the text put (none once failed).
     void openPutArea() noexcept;
     /// Bytes of the ring left free by the text sealed up to `sealed` that is not yet written.
     std::size_t roomAfter(std::uint64_t sealed) const noexcept;
@@ -168,6 +175,8 @@ private:
     void planRotation(std::uint64_t sealed, std::uint64_t end) noexcept;
     /// The writer, at the marked point: closes the file, moves the names up and opens anew.
     void rotate() noexcept;
+    /// Renames path.N-1 to path.N and so on, and path to path.1; false when a step failed.
+    bool moveNamesUp() noexcept;
     /// `path_` followed by "." and `number`, in `buffer`.
     const char* numberedPath(Vector<char>& buffer, unsigned int number) const noexcept;
 
@@ -177,6 +186,8 @@ private:
     // Written only by the thread that holds the stream's lock, like the put area.
     std::atomic<unsigned> nLockPhase_{0};   ///< odd while a thread holds the stream's lock
     std::atomic<std::uint64_t> nSealed_{0}; ///< bytes ever handed over
+    std::uint64_t nPut_ = 0; ///< where the put area starts (the text before it since nSealed_ is
+                             ///< the lock holder's, not yet handed over)
     // Rotation, also the lock holder's (the writer only ends it).
     std::atomic<bool> bRotating_{false};
     std::uint64_t nLockerStart_ = 0; ///< where the text of the lock holder's locker starts

@@ -44,13 +44,35 @@ struct LogManager::Internals {
     using HostStreams = std::map<LogSink*, StreamPointer, std::less<LogSink*>,
                                  VORAllocator<std::pair<LogSink* const, StreamPointer>>>;
 
-    /// The stream of `sinkName`, opened on its first use and shared by every channel naming it.
+    /// The stream of `sinkName`, opened on its first use and shared by every channel naming it,
+    /// and by every channel naming the same file in another spelling: a second stream would
+    /// empty what the first wrote.
     LogStream& openStream(const String& sinkName, const FileOptions& options) {
         const auto found = openStreams.find(sinkName);
         if (found != openStreams.end())
             return *found->second;
+        if (const StreamPointer* same = openOnSameFile(sinkName)) {
+            openStreams.emplace(sinkName, *same);
+            return **same;
+        }
         return keep(openStreams, sinkName,
                     new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sinkName, options));
+    }
+    /// The open stream whose file `sinkName` names too, or null. The names are looked at now,
+    /// so that a file that rotation or another program has replaced since is found as it is.
+    const StreamPointer* openOnSameFile(const String& sinkName) const {
+        platform::FileId file;
+        if (!namesFile(sinkName) || !platform::fileIdentity(sinkName.c_str(), file))
+            return nullptr;
+        for (const auto& [name, stream] : openStreams) {
+            platform::FileId open;
+            if (namesFile(name) && platform::fileIdentity(name.c_str(), open) && open == file)
+                return &stream;
+        }
+        return nullptr;
+    }
+    static bool namesFile(const String& sinkName) {
+        return sinkName != "cout" && sinkName != "cerr" && sinkName != "debugger";
     }
     /// The stream of a host's sink, shared by every channel given that sink.
     LogStream& openStream(LogSink& sink) {

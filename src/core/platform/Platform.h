@@ -90,8 +90,29 @@ void closeFile(FileHandle file) noexcept;
 std::uint64_t fileSize(FileHandle file) noexcept;
 /// Renames the closed file `from` to `to`, replacing a file named `to`. False when it failed.
 bool renameFile(const char* from, const char* to) noexcept;
-/// Removes the closed file `path`; one that is missing or cannot be removed is left.
-void removeFile(const char* path) noexcept;
+/// Removes the closed file `path`, never a folder. False when it failed.
+bool removeFile(const char* path) noexcept;
+
+/// What a name stands for: nothing, a regular file (also through a symbolic link), or something
+/// else (a folder, a device, a pipe; or a name that cannot be looked at).
+enum class PathKind { missing, file, other };
+PathKind pathKind(const char* path) noexcept;
+/// Whether the file `path` ends inside a line: it is not empty and its last byte is not a line
+/// feed. False when it cannot be read.
+bool endsInsideALine(const char* path) noexcept;
+
+/// The identity of a file, the same for every name of it: device and inode on POSIX, volume
+/// serial number and file index on Windows.
+struct FileId {
+    std::uint64_t nVolume;
+    std::uint64_t nIndex;
+
+    friend constexpr bool operator==(FileId a, FileId b) {
+        return a.nVolume == b.nVolume && a.nIndex == b.nIndex;
+    }
+};
+/// The identity of the existing file `path` into `id`; false when there is no such file.
+bool fileIdentity(const char* path, FileId& id) noexcept;
 
 /// Seconds since the epoch, and their broken-down local time (false when it cannot be had).
 long long currentTime() noexcept;

@@ -26,7 +26,8 @@ struct FileOptions {
     /// earlier ones move up to path.N (N: rotateFiles), the oldest goes, and a new file starts.
     /// A locker's text always stays in one file. 0: the file grows without bound.
     std::uint64_t rotateBytes = 0;
-    /// How many earlier files rotation keeps; 0 turns rotation off.
+    /// How many earlier files rotation keeps; 0 turns rotation off. Any count costs the same: a
+    /// rotation moves only the numbered files up to the first free number.
     unsigned int rotateFiles = 0;
 };
 

@@ -1,6 +1,6 @@
 // POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
-// /proc/self/status, open/writev/close with signal masks, localtime_r, gettid and
-// sched_getaffinity.
+// /proc/self/status, open/writev/close with signal masks, stat/unlink/rename, localtime_r, gettid
+// and sched_getaffinity.
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>
@@ -239,8 +239,40 @@ bool renameFile(const char* from, const char* to) noexcept {
     return std::rename(from, to) == 0;
 }
 
-void removeFile(const char* path) noexcept {
-    std::remove(path);
+bool removeFile(const char* path) noexcept {
+    return unlink(path) == 0;
+}
+
+PathKind pathKind(const char* path) noexcept {
+    struct stat info;
+    if (stat(path, &info) == 0)
+        return S_ISREG(info.st_mode) ? PathKind::file : PathKind::other;
+    return errno == ENOENT ? PathKind::missing : PathKind::other;
+}
+
+bool endsInsideALine(const char* path) noexcept {
+    int fd;
+    do
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    char last = '\n';
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        while (pread(fd, &last, 1, info.st_size - 1) < 0 && errno == EINTR) {
+        }
+    }
+    close(fd);
+    return last != '\n';
+}
+
+bool fileIdentity(const char* path, FileId& id) noexcept {
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return false;
+    id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
 }
 
 long long currentTime() noexcept {

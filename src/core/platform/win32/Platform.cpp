@@ -1,6 +1,7 @@
 // Win32 implementation of the platform layer: critical sections, VirtualAlloc,
-// QueryPerformanceCounter, the debugger API, CreateFileA with the CRT's low-level file
-// functions, its 64-bit time functions, GetCurrentThreadId and FlushInstructionCache.
+// QueryPerformanceCounter, the debugger API, CreateFileA and the file information calls with
+// the CRT's low-level file functions, its 64-bit time functions, GetCurrentThreadId and
+// FlushInstructionCache.
 #include "core/platform/Platform.h"
 
 #include <windows.h>
@@ -170,8 +171,59 @@ bool renameFile(const char* from, const char* to) noexcept {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-void removeFile(const char* path) noexcept {
-    DeleteFileA(path);
+bool removeFile(const char* path) noexcept {
+    return DeleteFileA(path) != 0; // refuses folders
+}
+
+PathKind pathKind(const char* path) noexcept {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::missing
+                                                                              : PathKind::other;
+    }
+    return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE) ? PathKind::other
+                                                                           : PathKind::file;
+}
+
+namespace {
+
+// An open that takes nothing from the log's own handles: they share reading and writing.
+HANDLE openShared(const char* path, DWORD access) noexcept {
+    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+} // namespace
+
+bool endsInsideALine(const char* path) noexcept {
+    const HANDLE file = openShared(path, GENERIC_READ);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size;
+    char last = '\n';
+    DWORD read = 0;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        LARGE_INTEGER at;
+        at.QuadPart = size.QuadPart - 1;
+        if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN))
+            ReadFile(file, &last, 1, &read, nullptr);
+    }
+    CloseHandle(file);
+    return last != '\n';
+}
+
+bool fileIdentity(const char* path, FileId& id) noexcept {
+    const HANDLE file = openShared(path, 0);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (known)
+        id = {info.dwVolumeSerialNumber,
+              (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return known;
 }
 
 long long currentTime() noexcept {
