@@ -330,6 +330,24 @@ const RotationCase kRotationCases[] = {
 INSTANTIATE_TEST_SUITE_P(Sizes, RotationPointTest, ::testing::ValuesIn(kRotationCases),
                          vor::test::caseName);
 
+// A nested locker's release puts the outer one's text so far into the file: the rest of the
+// outer text stays with it there, past the size, and the next locker starts the next file.
+TEST_F(FileOptionsTest, LockerPartlyWrittenByANestedOneStaysInItsFile) {
+    setChannelVariable("_ROTATE", std::to_string(4 * kLineBytes) + ":2");
+    start();
+    writeLocker(0, 2);
+    {
+        LogStream& stream = LogManager::instance().getLogStream(index());
+        LogStreamLocker outer(&stream);
+        stream.ostr() << "line 1002\n";
+        writeLocker(3, 1);
+        stream.ostr() << "line 1004\n";
+    }
+    writeLocker(5, 1);
+    EXPECT_EQ(file(1), "line 1000\nline 1001\nline 1002\nline 1003\nline 1004\n");
+    EXPECT_EQ(file(), "line 1005\n");
+}
+
 // A size without a file count, or a file count without a size, rotates nothing.
 TEST_F(FileOptionsTest, RotationInCodeNeedsBothNumbers) {
     const VOR::Logging::FileOptions halves[] = {{false, kLineBytes, 0}, {false, 0, 1}};
