@@ -177,8 +177,10 @@ TEST_F(HostSinkTest, TextLoggedDuringACallArrivesWithItsOwnStatement) {
     sink.duringFirstCall = [&] {
         other.emplace([&] { VOR_LOG(channel) << "second"; });
         // Blocked on the stream's lock, or through its statement where the call holds no lock.
+        const auto stuck = std::chrono::steady_clock::now() + vor::test::kStuckAfter;
         while (!other->blockedIn(SYS_futex, std::chrono::milliseconds(1)) &&
-               !other->finished(std::chrono::milliseconds(1))) {
+               !other->finished(std::chrono::milliseconds(1)) &&
+               std::chrono::steady_clock::now() < stuck) {
         }
     };
     LogManager::instance().configureChannel(index(), hostSettings(sink));
