@@ -8,6 +8,7 @@
 #include <vor/core/memory/VORMemory.h>
 #include <vor/core/utility/SharedPtr.h>
 
+#include "core/ThreadSafety.h"
 #include "core/logging/ForkHandlers.h"
 #include "core/platform/Platform.h"
 
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -33,6 +33,7 @@ namespace Logging {
 /// What only the locked path touches. Every table of channels ever published is kept (the last
 /// one is the current table): a reader may still hold an older one.
 struct LogManager::Internals {
+    using Lock = CheckedLock<platform::RecursiveLock>;
     using StreamPointer = boost::shared_ptr<LogStream>;
     using OpenStreams = std::map<String, StreamPointer, std::less<String>,
                                  VORAllocator<std::pair<const String, StreamPointer>>>;
@@ -47,7 +48,7 @@ struct LogManager::Internals {
     /// The stream of `sinkName`, opened on its first use and shared by every channel naming it,
     /// and by every channel naming the same file in another spelling: a second stream would
     /// empty what the first wrote.
-    LogStream& openStream(const String& sinkName, const FileOptions& options) {
+    LogStream& openStream(const String& sinkName, const FileOptions& options) VOR_REQUIRES(lock) {
         const auto found = openStreams.find(sinkName);
         if (found != openStreams.end())
             return *found->second;
@@ -60,7 +61,7 @@ struct LogManager::Internals {
     }
     /// The open stream whose file `sinkName` names too, or null. The names are looked at now,
     /// so that a file that rotation or another program has replaced since is found as it is.
-    const StreamPointer* openOnSameFile(const String& sinkName) const {
+    const StreamPointer* openOnSameFile(const String& sinkName) const VOR_REQUIRES(lock) {
         platform::FileId file;
         if (!namesFile(sinkName) || !platform::fileIdentity(sinkName.c_str(), file))
             return nullptr;
@@ -75,31 +76,37 @@ struct LogManager::Internals {
         return sinkName != "cout" && sinkName != "cerr" && sinkName != "debugger";
     }
     /// The stream of a host's sink, shared by every channel given that sink.
-    LogStream& openStream(LogSink& sink) {
+    LogStream& openStream(LogSink& sink) VOR_REQUIRES(lock) {
         const auto found = hostStreams.find(&sink);
         if (found != hostStreams.end())
             return *found->second;
         return keep(hostStreams, &sink, new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sink));
     }
     /// The stream that `settings` name, or null when they name none.
-    LogStream* openStream(const ChannelSettings& settings) {
+    LogStream* openStream(const ChannelSettings& settings) VOR_REQUIRES(lock) {
         if (settings.hostSink)
             return &openStream(*settings.hostSink);
         return settings.sink.empty() ? nullptr : &openStream(settings.sink, settings.file);
     }
 
-    /// Owns `stream` in `streams` under `key` until the manager goes.
+    /// Owns `stream` in `streams` under `key` until the manager goes, and returns the stream
+    /// kept for `key`. That is another one, and `stream` goes, when the host's hooks called
+    /// while `stream` was made logged, and so opened a stream for `key` first.
     template <class Streams, class Key>
     static LogStream& keep(Streams& streams, const Key& key, LogStream* stream) {
         const StreamPointer shared(stream, VORDeleter<LogStream>(), VORAllocator<LogStream>());
-        streams.emplace(key, shared);
-        return *stream;
+        return *streams.emplace(key, shared).first->second;
     }
 
-    platform::RecursiveLock lock;
-    OpenStreams openStreams; // owns the streams that the channels point to, or pointed to
-    HostStreams hostStreams;
-    Vector<Table> tables;
+    /// Guards what follows and every write to the channel tables and their count; the queries
+    /// read those without it (configuredChannel() in LogManager.h). Recursive because the
+    /// configuration runs host code under it: every allocation goes to the host's hooks, which
+    /// may log, and a first use of a channel there configures it on the same thread.
+    Lock lock;
+    // Own the streams that the channels point to, or pointed to, until the manager goes.
+    OpenStreams openStreams VOR_GUARDED_BY(lock);
+    HostStreams hostStreams VOR_GUARDED_BY(lock);
+    Vector<Table> tables VOR_GUARDED_BY(lock);
 };
 
 LogManager* LogManager::pLogManager_ = nullptr;
@@ -230,13 +237,17 @@ void LogManager::throwNoManager() {
 LogManager::LogManager()
     : nChannels_(0), pChannels_(nullptr),
       pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {
-    ForkHold::holdManagerLock(&pInternals_->lock);
+    ForkHold::holdManagerLock(&pInternals_->lock.native());
 }
 
 LogManager::~LogManager() {
     ForkHold::holdManagerLock(nullptr);
     Vector<Internals::Table> tables;
-    tables.swap(pInternals_->tables);
+    {
+        // No other thread uses the manager any more; the lock only satisfies the analysis.
+        LockGuard<Internals::Lock> guard(pInternals_->lock);
+        tables.swap(pInternals_->tables);
+    }
     VORDeleter<Internals>()(pInternals_);
     for (const Internals::Table& table : tables)
         VORAllocator<Channel>().deallocate(table.pChannels, table.nCount);
@@ -250,22 +261,23 @@ LogStream& LogManager::getLogStream(const LogIndex& index) {
 }
 
 const LogManager::Channel& LogManager::configure(const LogIndex& index) {
-    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    LockGuard<Internals::Lock> guard(pInternals_->lock);
     return configuredEntry(index);
 }
 
 void LogManager::configureChannel(const LogIndex& index, const ChannelSettings& settings) {
-    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    LockGuard<Internals::Lock> guard(pInternals_->lock);
     apply(entry(index), settings);
 }
 
 void LogManager::setLevel(const LogIndex& index, int level) {
-    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    LockGuard<Internals::Lock> guard(pInternals_->lock);
     // A level publishes nothing; the queries load it relaxed (findLogStream()).
     configuredEntry(index).nLevel.store(level, std::memory_order_relaxed);
 }
 
 LogManager::Channel& LogManager::configuredEntry(const LogIndex& index) {
+    pInternals_->lock.assertHeld();
     Channel& channel = entry(index);
     if (!channel.bConfigured.load(std::memory_order_relaxed)) {
         VOR_CHECK_PARAMETER(index.name);
@@ -275,6 +287,7 @@ LogManager::Channel& LogManager::configuredEntry(const LogIndex& index) {
 }
 
 void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
+    pInternals_->lock.assertHeld();
     LogStream* stream = pInternals_->openStream(settings);
     if (stream)
         stream->setPrefixItems(settings.prefixItems);
@@ -292,6 +305,7 @@ void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
 
 LogManager::Channel& LogManager::entry(const LogIndex& index) {
     Internals& internals = *pInternals_;
+    internals.lock.assertHeld();
     std::size_t count = nChannels_.load(std::memory_order_relaxed);
     if (index.id >= count) {
         // Grow to the id, at least doubling, so that a run of new ids costs few tables.

@@ -160,9 +160,10 @@ private:
     /// The configured entry of the channel, configuring it first when needed.
     const Channel& configuredChannel(const LogIndex& index) {
         // The count is published after the table it belongs to, so the table read here has at
-        // least that many entries. A replaced table stays valid until the manager goes: a
-        // reader that still holds it finds what it found before, or an unconfigured entry
-        // and takes the locked path.
+        // least that many entries. A replaced table stays valid until the manager goes, but
+        // only the current one follows the settings in code: a reader that still holds an old
+        // one finds an entry as it was when the table was replaced, or an unconfigured entry
+        // and takes the locked path, and its next query loads the current table.
         if (index.id < nChannels_.load(std::memory_order_acquire)) {
             const Channel& channel = pChannels_.load(std::memory_order_acquire)[index.id];
             if (channel.bConfigured.load(std::memory_order_acquire))
@@ -173,7 +174,7 @@ private:
     /// The locked path: grows the table when needed and reads the channel's environment. Cold:
     /// taken once per channel, so the compiler keeps it out of the inline check's way.
     [[gnu::cold]] const Channel& configure(const LogIndex& index);
-    // Under the manager's lock:
+    // Under the manager's lock, which each checks in the library's builds with assertions:
     /// the channel's entry, in a table grown to hold it;
     Channel& entry(const LogIndex& index);
     /// the same, configured from the environment when it has no settings yet;
