@@ -2,9 +2,12 @@
 // the call that wrote it returns. Each line carries the thread id and the local date and time.
 //
 // Rows: D<n>_durableLines<n>threads/<side>, total lines per second of all threads, where side is
-//   vor_core         a LogStreamLocker around each line (its release makes the line durable),
+//   vor_core         a VOR_LOG statement per line (durable when the statement ends),
+//   four_steps       a LogStreamLocker around each line (its release makes the line durable),
 //   spdlog           basic_file_sink_mt with flush_on(trace): one flush per line,
 //   spdlog_buffered  the same without flushing (not durable; the speed of light here).
+#include <vor/core/logging/Log.h>
+#include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>
 
@@ -21,6 +24,7 @@
 #include <string>
 
 using VOR::Logging::LoggingInserter;
+using VOR::Logging::LogManager;
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
 
@@ -37,9 +41,28 @@ std::string benchFile(const char* side) {
 // The threads of one run share the sink that thread 0 makes before the timed loop and frees
 // after it: Google Benchmark starts and stops the loops of all threads together.
 
-void vorCore(benchmark::State& state) {
+void vorStatement(benchmark::State& state) {
+    static const LogManager::LogIndex kChannel = {0, "VOR_BENCH_DURABLE"};
+    const std::string path = benchFile("vor_statement");
+    if (state.thread_index() == 0) {
+        LogManager::initialize();
+        VOR::Logging::ChannelSettings settings;
+        settings.sink = path.c_str();
+        settings.prefixItems = LoggingInserter::PREFIX_THREADID | LoggingInserter::PREFIX_DATETIME;
+        LogManager::instance().configureChannel(kChannel, settings);
+    }
+    for (auto _ : state)
+        VOR_LOG(kChannel) << "a log line of ordinary length with a number " << 42;
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0) {
+        LogManager::terminate();
+        std::remove(path.c_str());
+    }
+}
+
+void fourSteps(benchmark::State& state) {
     static LogStream* stream = nullptr;
-    const std::string path = benchFile("vor_core");
+    const std::string path = benchFile("four_steps");
     if (state.thread_index() == 0) {
         stream = new LogStream(VOR::String(path.c_str()));
         stream->setPrefixItems(LoggingInserter::PREFIX_THREADID | LoggingInserter::PREFIX_DATETIME);
@@ -85,7 +108,8 @@ void registerRow(int threads, const char* side, void (*run)(benchmark::State&)) 
 
 [[maybe_unused]] const bool kRegistered = [] {
     for (const int threads : kThreadCounts) {
-        registerRow(threads, "vor_core", vorCore);
+        registerRow(threads, "vor_core", vorStatement);
+        registerRow(threads, "four_steps", fourSteps);
 #ifdef VOR_BENCH_HAVE_SPDLOG
         registerRow(threads, "spdlog", spdlogFile<true>);
         registerRow(threads, "spdlog_buffered", spdlogFile<false>);

@@ -142,6 +142,30 @@ TEST_F(ForkTest, ForksAmidWritingThreadsKeepEveryLineOnce) {
         EXPECT_EQ(count, 1) << "child " << fork;
 }
 
+// The fork handlers hold the manager's lock across the fork while another thread stops and
+// starts logging, which destroys that lock and makes a new one.
+TEST_F(ForkTest, ForksWhileAnotherThreadStopsAndStartsLogging) {
+    constexpr int kForks = 200;
+    const std::string name = channelName();
+    setVariable(name + "_LOG", "restart.log");
+    std::atomic<bool> stop{false};
+    std::thread restarter([&] {
+        while (!stop) {
+            LogManager::initialize();
+            LogManager::instance().isEnabled({0, name.c_str()});
+            LogManager::terminate();
+        }
+    });
+    int finished = 0;
+    for (int fork = 0; fork < kForks; ++fork) {
+        vor::test::ForkedChild child([] { return 0; });
+        finished += child.wait(kChildLimit) == 0;
+    }
+    stop = true;
+    restarter.join();
+    EXPECT_EQ(finished, kForks);
+}
+
 } // namespace
 
 #endif

@@ -76,8 +76,10 @@ class FilteringOStream : private FilteringOutputStreambuf<Inserter>, public std:
 public:
     /// Filters into the buffer that `target` has now; a later change of the target's buffer
     /// does not redirect the filter.
-    explicit FilteringOStream(std::ostream& target)
-        : FilteringOutputStreambuf<Inserter>(target.rdbuf()), std::ostream(this) {}
+    explicit FilteringOStream(std::ostream& target) : FilteringOStream(target.rdbuf()) {}
+    /// Filters into `destination` (not owned; null refuses every character).
+    explicit FilteringOStream(std::streambuf* destination)
+        : FilteringOutputStreambuf<Inserter>(destination), std::ostream(this) {}
     ~FilteringOStream() override = default;
 
     using FilteringOutputStreambuf<Inserter>::inserter;

@@ -31,9 +31,19 @@ namespace VOR {
 namespace Logging {
 
 /// What only the locked path touches. Every table of channels ever published is kept (the last
-/// one is the current table): a reader may still hold an older one.
-struct LogManager::Internals {
+/// one is the current table): a reader may still hold an older one. The fork handlers hold the
+/// lock across a fork from the end of the constructor to the start of the destructor.
+struct LogManager::Internals final : ForkParticipant {
     using Lock = CheckedLock<platform::RecursiveLock>;
+
+    Internals() { joinForkHandlers(); }
+    ~Internals() { leaveForkHandlers(); }
+
+    bool tryHoldForFork() noexcept override { return lock.native().try_lock(); }
+    void abandonHoldForFork() noexcept override { lock.native().unlock(); }
+    void afterForkInParent() noexcept override { lock.native().unlock(); }
+    void afterForkInChild() noexcept override { lock.native().unlockInForkChild(); }
+
     using StreamPointer = boost::shared_ptr<LogStream>;
     using OpenStreams = std::map<String, StreamPointer, std::less<String>,
                                  VORAllocator<std::pair<const String, StreamPointer>>>;
@@ -236,12 +246,9 @@ void LogManager::throwNoManager() {
 
 LogManager::LogManager()
     : nChannels_(0), pChannels_(nullptr),
-      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {
-    ForkHold::holdManagerLock(&pInternals_->lock.native());
-}
+      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {}
 
 LogManager::~LogManager() {
-    ForkHold::holdManagerLock(nullptr);
     Vector<Internals::Table> tables;
     {
         // No other thread uses the manager any more; the lock only satisfies the analysis.

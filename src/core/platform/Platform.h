@@ -114,6 +114,19 @@ struct FileId {
 /// The identity of the existing file `path` into `id`; false when there is no such file.
 bool fileIdentity(const char* path, FileId& id) noexcept;
 
+// The standard streams, as the "cout" and "cerr" log sinks write them.
+
+/// Whether descriptor `fd` refers to a pipe or socket, whose reader may leave. Windows: false.
+bool descriptorIsPipe(int fd) noexcept;
+/// Runs `call(context)` with SIGPIPE kept from the process: a write in it into a pipe whose
+/// reader has gone fails instead of ending the process, and the calling thread's signal mask is
+/// as it was afterwards. Windows, which has no SIGPIPE, just calls. Returns what `call` returns.
+bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept;
+/// Points each of the standard descriptors 0, 1 and 2 that is closed at the null device, so
+/// that a file opened later never takes its number (and the standard stream's text). Windows:
+/// nothing, its C runtime does not hand out those numbers.
+void reserveStandardDescriptors() noexcept;
+
 /// Seconds since the epoch, and their broken-down local time (false when it cannot be had).
 long long currentTime() noexcept;
 bool localTime(long long seconds, std::tm& out) noexcept;

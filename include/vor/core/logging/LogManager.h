@@ -89,6 +89,9 @@ public:
             throwNoManager();
         return *pLogManager_;
     }
+    /// The manager, or null when there is none (the library is not started): for code that
+    /// must not throw then, as the one-line statements and FunctionLogger, which write nothing.
+    static LogManager* findInstance() noexcept { return pLogManager_; }
     ///@}
 
     /// @name Channel queries (each configures the channel on its first use)

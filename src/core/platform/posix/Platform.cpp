@@ -54,8 +54,11 @@ bool RecursiveLock::try_lock() noexcept {
     return pthread_mutex_trylock(nativeMutex(storage_)) == 0;
 }
 
-// A recursive mutex remembers its owner's id, which the forking thread no longer has.
+// A recursive mutex remembers its owner's id, which the forking thread no longer has: the unlock
+// fails on it, and the lock is made anew. The unlock is still called, so that a thread checker
+// that watches the calls sees the lock free.
 void RecursiveLock::unlockInForkChild() noexcept {
+    pthread_mutex_unlock(nativeMutex(storage_));
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -154,9 +157,7 @@ FileHandle openForAppending(const char* path, bool truncate) noexcept {
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return kNoFile;
-    struct stat info;
-    const bool pipe = fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-    return {fd, pipe};
+    return {fd, descriptorIsPipe(fd)};
 }
 
 namespace {
@@ -195,11 +196,35 @@ bool writeRetrying(int fd, const TextRun* runs, std::size_t count) noexcept {
     }
 }
 
+struct WriteRuns {
+    int fd;
+    const TextRun* runs;
+    std::size_t count;
+    static bool run(void* context) {
+        const WriteRuns& write = *static_cast<const WriteRuns*>(context);
+        return writeRetrying(write.fd, write.runs, write.count);
+    }
+};
+
+} // namespace
+
+// Only a pipe or a socket can raise SIGPIPE: writes to other files take no extra system call.
+bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept {
+    WriteRuns write = {file.nDescriptor, runs, count};
+    return file.bPipe ? callWithoutSigpipe(&WriteRuns::run, &write)
+                      : writeRetrying(file.nDescriptor, runs, count);
+}
+
+bool descriptorIsPipe(int fd) noexcept {
+    struct stat info;
+    return fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
 // A write into a pipe without a reader raises SIGPIPE, which ends the process unless the host
-// handles it. So SIGPIPE is blocked around the write, and one the write raised is taken away
+// handles it. So SIGPIPE is blocked around the call, and one the call raised is taken away
 // before the mask is restored. A SIGPIPE that was already pending came from elsewhere and is
 // left for the host.
-bool writeWithoutSigpipe(int fd, const TextRun* runs, std::size_t count) noexcept {
+bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept {
     sigset_t sigpipe;
     sigemptyset(&sigpipe);
     sigaddset(&sigpipe, SIGPIPE);
@@ -207,22 +232,26 @@ bool writeWithoutSigpipe(int fd, const TextRun* runs, std::size_t count) noexcep
     pthread_sigmask(SIG_BLOCK, &sigpipe, &previousMask);
     sigset_t pending;
     const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    const bool written = writeRetrying(fd, runs, count);
-    if (!written && errno == EPIPE && !pendingBefore) {
+    const bool done = call(context);
+    sigset_t raised;
+    if (!pendingBefore && sigpending(&raised) == 0 && sigismember(&raised, SIGPIPE) == 1) {
         const timespec noWait = {0, 0};
         while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    return written;
+    return done;
 }
 
-} // namespace
-
-// Only a pipe or a socket can raise SIGPIPE: writes to other files take no extra system call.
-bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept {
-    return file.bPipe ? writeWithoutSigpipe(file.nDescriptor, runs, count)
-                      : writeRetrying(file.nDescriptor, runs, count);
+void reserveStandardDescriptors() noexcept {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free number is this one: open takes it.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd)
+            close(opened);
+    }
 }
 
 void closeFile(FileHandle file) noexcept {

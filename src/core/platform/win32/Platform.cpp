@@ -156,6 +156,16 @@ bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept 
     return writeWhole(handle, buffer, used);
 }
 
+bool descriptorIsPipe(int) noexcept {
+    return false;
+}
+
+bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept {
+    return call(context);
+}
+
+void reserveStandardDescriptors() noexcept {}
+
 void closeFile(FileHandle file) noexcept {
     if (file != kNoFile)
         _close(file.nDescriptor);
