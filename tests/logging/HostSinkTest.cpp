@@ -210,6 +210,8 @@ TEST_F(HostSinkTest, LockerWithoutTextMakesNoCall) {
         LogStreamLocker inner(&stream, index());
     }
     EXPECT_EQ(sink_.calls, 0);
+    VOR_LOG(index()) << "after";
+    EXPECT_EQ(sink_.texts, std::vector<std::string>{line("after")});
 }
 
 #ifdef __linux__

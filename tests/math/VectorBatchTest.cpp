@@ -244,28 +244,6 @@ TEST(VectorBatchTest, NormalizeFastSSEHoldsItsBoundForEveryLength) {
     EXPECT_LE(worst, bound);
 }
 
-// The estimate of an infinite squared length is 0, so the vector becomes zero on every form, not
-// NaN as a refinement of the estimate would make it.
-TEST(VectorBatchTest, NormalizeFastSSEOfAnOverflowingLengthIsZero) {
-    AlignedBatch batch(float4(1e20f, 0, 0, 0));
-    batch.run(NormalizeFastSSE, 1);
-    EXPECT_TRUE(identicalElements(batch.vectors[0], float4(0, 0, 0, 0)));
-}
-
-// The matrix is read before the first vector is written: a matrix's own rows, transformed in
-// place, are transformed by the matrix as it was.
-TEST(VectorBatchTest, TransformSSEOfTheMatrixsOwnRowsUsesTheMatrixAsItWas) {
-    alignas(16) float4x4 m = countingMatrix();
-    float4* const rows = reinterpret_cast<float4*>(m.begin());
-    AlignedBatch expected(float4(0.0f));
-    std::copy(rows, rows + 4, expected.vectors);
-    expected.run(transformCountingSSE);
-    TransformSSE(m, rows, rows + 4);
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_TRUE(identicalElements(rows[i], expected.vectors[i])) << "row " << i;
-    }
-}
-
 TEST(VectorBatchTest, ProcessorOffersSSE2) {
     EXPECT_TRUE(SupportsSSE());
 }
@@ -423,6 +401,16 @@ TEST_P(VectorBatchFormTest, TransformReadsTheMatrixBeforeTheFirstVector) {
     std::memcpy(actual, &range, sizeof actual);
     for (int i = 0; i < 20; ++i) {
         EXPECT_TRUE(vor::test::identical(actual[i], expected[i / 4][i % 4])) << "element " << i;
+    }
+}
+
+// The estimate of an infinite squared length is 0, so the vector becomes zero, not NaN as a
+// refinement of the estimate would make it.
+TEST_P(VectorBatchFormTest, NormalizeFastSSEOfAnOverflowingLengthIsZero) {
+    AlignedBatch batch(float4(1e20f, 0, 0, 0));
+    batch.run(NormalizeFastSSE);
+    for (std::size_t i = 0; i < AlignedBatch::kCapacity; ++i) {
+        EXPECT_TRUE(identicalElements(batch.vectors[i], float4(0, 0, 0, 0))) << "vector " << i;
     }
 }
 
