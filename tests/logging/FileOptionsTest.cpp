@@ -6,10 +6,12 @@
 #include <vor/core/logging/Log.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 using VOR::Logging::ChannelSettings;
@@ -398,6 +400,79 @@ TEST_F(FileOptionsTest, LinesAcrossTheBufferEndNeverTakeAFilePastItsSize) {
         EXPECT_EQ(oversized, 0);
         stop();
     }
+}
+
+/// Whether `done()` holds within some seconds: far longer than any interval the tests ask, so
+/// that only text that is never written fails.
+template <class Done>
+bool soon(Done done) {
+    for (int wait = 0; wait < 2000 && !done(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// A held line reaches the file with no further statement; meanwhile it is in the held file,
+// which has the log's permissions and goes at the stop.
+TEST_F(FileOptionsTest, HeldLineReachesTheFileWhileTheProcessIdles) {
+    setChannelVariable("_FLUSH", "50");
+    start();
+    VOR_LOG(index()) << "held";
+    const std::string held = pathOf("options.log.held");
+    ASSERT_TRUE(std::filesystem::exists(held));
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(held).permissions(),
+              std::filesystem::status(pathOf("options.log")).permissions());
+#endif
+    EXPECT_TRUE(soon([&] { return file() == "held\n"; })) << file();
+    stop();
+    EXPECT_FALSE(std::filesystem::exists(held));
+}
+
+// A second stream on a file whose held file another stream of the process has leaves it alone:
+// taking its text would write it twice.
+TEST_F(FileOptionsTest, SecondStreamLeavesTheHeldFileOfTheFirst) {
+    VOR::Logging::FileOptions appending;
+    appending.append = true;
+    {
+        LogStream first("options.log");
+        first.setFlushInterval(60000);
+        {
+            LogStreamLocker locker(&first);
+            first.ostr() << "held\n";
+        }
+        LogStream second("options.log", appending);
+    }
+    EXPECT_EQ(file(), "held\n");
+}
+
+#ifdef __linux__
+// Nothing is made beside a device: its text is written through.
+TEST_F(FileOptionsTest, DeviceIsWrittenThrough) {
+    LogStream stream("/dev/null");
+    stream.setFlushInterval(60000);
+    LogStreamLocker locker(&stream);
+    stream.ostr() << "dropped\n";
+    EXPECT_FALSE(std::filesystem::exists("/dev/null.held"));
+}
+#endif
+
+// The smallest interval asked for a sink holds; 0 writes through again.
+TEST_F(FileOptionsTest, SinkTakesTheSmallestIntervalAsked) {
+    start();
+    LogManager& manager = LogManager::instance();
+    const LogManager::LogIndex other = {1, "unused"};
+    ChannelSettings settings;
+    settings.sink = "options.log";
+    manager.configureChannel(other, settings);
+    manager.setFlushInterval(index(), 60000);
+    VOR_LOG(index()) << "first";
+    EXPECT_EQ(file(), "");
+    manager.setFlushInterval(other, 20);
+    EXPECT_TRUE(soon([&] { return file() == "first\n"; })) << file();
+    manager.setFlushInterval(other, 0);
+    VOR_LOG(other) << "second";
+    EXPECT_EQ(file(), "first\nsecond\n");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("options.log.held")));
 }
 
 struct BadRotation {

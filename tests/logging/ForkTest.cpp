@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
@@ -81,6 +82,24 @@ TEST_F(ForkTest, ChildLogsAfterTheNewestStreamsWereDestroyed) {
     });
     EXPECT_EQ(forking.wait(2 * kChildLimit), 0);
     EXPECT_EQ(vor::test::readLog("oldest.log"), "child line\nparent line\n");
+}
+
+// A held stream's text goes out at the fork. The child writes through, since the held file is
+// its parent's, and leaves that file to the parent.
+TEST_F(ForkTest, ForkWritesTheHeldTextAndTheChildWritesThrough) {
+    LogStream stream("held.log");
+    stream.setFlushInterval(60000);
+    writeLine(stream, "before");
+    ASSERT_EQ(vor::test::readLog("held.log"), "");
+    vor::test::ForkedChild child([&] {
+        writeLine(stream, "child");
+        return vor::test::readLog("held.log") == "before\nchild\n" ? 0 : 1;
+    });
+    EXPECT_EQ(child.wait(kChildLimit), 0);
+    EXPECT_EQ(vor::test::readLog("held.log"), "before\nchild\n");
+    EXPECT_TRUE(std::filesystem::exists("held.log.held"));
+    writeLine(stream, "after");
+    EXPECT_EQ(vor::test::readLog("held.log"), "before\nchild\n");
 }
 
 // Threads write lines and configure new channels all the time while another thread forks;

@@ -217,6 +217,12 @@ FileOptions getFileOptions(const String& name) {
     return options;
 }
 
+/// N"_FLUSH": a whole number of milliseconds; 0 for any other value, which asks nothing.
+unsigned int getFlushInterval(const String& name) {
+    const char* flush = variable(name, "_FLUSH");
+    return flush ? wholeNumber<unsigned int>(flush, 0, UINT_MAX).value_or(0) : 0;
+}
+
 /// The settings the channel's environment variables give.
 ChannelSettings environmentSettings(const String& name) {
     ChannelSettings settings;
@@ -277,6 +283,13 @@ void LogManager::configureChannel(const LogIndex& index, const ChannelSettings& 
     apply(entry(index), settings);
 }
 
+void LogManager::setFlushInterval(const LogIndex& index, unsigned int milliseconds) {
+    LockGuard<Internals::Lock> guard(pInternals_->lock);
+    // Asking takes no stream's lock: the sink applies it at its next locker.
+    if (LogStream* stream = configuredEntry(index).pStream.load(std::memory_order_relaxed))
+        stream->setFlushInterval(milliseconds);
+}
+
 void LogManager::setLevel(const LogIndex& index, int level) {
     LockGuard<Internals::Lock> guard(pInternals_->lock);
     // A level publishes nothing; the queries load it relaxed (findLogStream()).
@@ -288,7 +301,11 @@ LogManager::Channel& LogManager::configuredEntry(const LogIndex& index) {
     Channel& channel = entry(index);
     if (!channel.bConfigured.load(std::memory_order_relaxed)) {
         VOR_CHECK_PARAMETER(index.name);
-        apply(channel, environmentSettings(String(index.name)));
+        const String name(index.name);
+        apply(channel, environmentSettings(name));
+        LogStream* stream = channel.pStream.load(std::memory_order_relaxed);
+        if (const unsigned int milliseconds = getFlushInterval(name); stream && milliseconds > 0)
+            stream->setFlushInterval(milliseconds);
     }
     return channel;
 }

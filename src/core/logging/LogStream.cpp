@@ -127,6 +127,10 @@ void LogStream::setPrefixItems(unsigned int items) {
     pState_->filter().inserter().setPrefixItems(items);
 }
 
+void LogStream::setFlushInterval(unsigned int milliseconds) {
+    pState_->sink().askFlushInterval(milliseconds);
+}
+
 LogStreamLocker::LogStreamLocker(LogStream* stream) : pStream_(stream) {
     lock({});
 }

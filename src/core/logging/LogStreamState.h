@@ -56,6 +56,7 @@ public:
     ~State();
 
     FilteringOStream<LoggingInserter>& filter() noexcept { return filter_; }
+    StreamSink& sink() noexcept { return *sink_; }
     void lock() noexcept;
     void unlock() noexcept;
     /// The base format state, read without the lock.

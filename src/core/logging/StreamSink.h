@@ -32,6 +32,9 @@ public:
     /// handing the locker's text on. `outermost`: the thread holds no other locker of the stream.
     /// Returns false when the text may be lost because the sink failed.
     virtual bool lockLeaving(platform::RecursiveLock& lock, bool outermost) noexcept = 0;
+    /// Asks the sink to hold its text up to `milliseconds` (0: each locker's text at once); only
+    /// a file holds text, the other sinks ignore it.
+    virtual void askFlushInterval(unsigned int /*milliseconds*/) noexcept {}
 
     /// @name Fork (see ForkParticipant): under the stream's lock before the fork, and after it.
     ///@{

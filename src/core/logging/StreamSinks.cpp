@@ -57,6 +57,9 @@ public:
         lock.unlock();
         return file_.commit(ticket, outermost);
     }
+    void askFlushInterval(unsigned int milliseconds) noexcept override {
+        file_.askFlushInterval(milliseconds);
+    }
 
     void prepareFork() noexcept override { file_.holdForFork(); }
     void afterForkInParent() noexcept override { file_.releaseAfterForkInParent(); }

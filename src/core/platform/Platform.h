@@ -101,6 +101,30 @@ PathKind pathKind(const char* path) noexcept;
 /// feed. False when it cannot be read.
 bool endsInsideALine(const char* path) noexcept;
 
+/// A file mapped whole into memory, shared with the system's file cache: what is stored in it is
+/// in the file when the process ends, however it ends (a fatal signal, SIGKILL,
+/// TerminateProcess). One process holds it at a time, until unmapFile() or its end.
+struct MappedFile {
+    void* pData = nullptr; ///< null: not mapped
+    std::size_t nSize = 0;
+    std::intptr_t nFile = -1;    ///< the descriptor (POSIX) or handle (Windows) of the file
+    std::intptr_t nMapping = -1; ///< the mapping's handle (Windows)
+};
+/// Opens `path` for reading and writing by this process alone, creating it when missing with
+/// the permissions of the file `like` (on Windows those its folder gives), sets its size to
+/// `size` bytes (0: keeps its size) and maps it. Not mapped when another process holds the file,
+/// when it is empty, or when a step fails.
+MappedFile mapFile(const char* path, std::size_t size, const char* like) noexcept;
+/// Unmaps and closes the file (not mapped: nothing to do); the data stays in the file.
+void unmapFile(MappedFile& file) noexcept;
+
+/// The bytes a line feed takes in a file written by writeAll (text mode).
+#ifdef _WIN32
+constexpr std::size_t kLineFeedBytes = 2;
+#else
+constexpr std::size_t kLineFeedBytes = 1;
+#endif
+
 /// The identity of a file, the same for every name of it: device and inode on POSIX, volume
 /// serial number and file index on Windows.
 struct FileId {

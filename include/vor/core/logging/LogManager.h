@@ -58,7 +58,8 @@ struct ChannelSettings {
 ///     of int, the nearest int); unset: none but the smallest int;
 ///   - N"_PREFIX": "datetime", "threadid", "channel" and/or "level", separated by semicolons;
 ///   - N"_APPEND": "1" keeps what the file holds and writes after it; otherwise it is emptied;
-///   - N"_ROTATE": "<bytes>:<files>" rotates the file before it would pass that size.
+///   - N"_ROTATE": "<bytes>:<files>" rotates the file before it would pass that size;
+///   - N"_FLUSH": "<milliseconds>" holds a file's text up to that long (setFlushInterval).
 /// A channel is configured on its first use and keeps that configuration for the manager's
 /// life, unless the host changes it in code (configureChannel, setLevel). Channels that name
 /// the same sink text share one LogStream, and so do channels given the same host sink.
@@ -135,6 +136,13 @@ public:
     /// environment, read now, when the channel has no settings yet).
     /// @throws ParameterException "index.name" when the environment is read for a null name
     void setLevel(const LogIndex& index, int level);
+    /// Asks the channel's file sink to hold its text and write it at the latest `milliseconds`
+    /// after each statement, as N"_FLUSH" does (LogStream::setFlushInterval); 0 asks that each
+    /// statement's text be in the operating system when it returns. A sink shared by several
+    /// channels takes the smallest interval asked. Nothing for a channel that is off or whose
+    /// sink is not a file.
+    /// @throws ParameterException "index.name" when the environment is read for a null name
+    void setFlushInterval(const LogIndex& index, unsigned int milliseconds);
     ///@}
 
     ~LogManager();

@@ -69,6 +69,12 @@ public:
     /// Adds prefix items to those the stream has.
     /// @param items LoggingInserter::PrefixItem bits
     void setPrefixItems(unsigned int items);
+    /// Asks a file sink to hold its text, writing it in large writes at the latest `milliseconds`
+    /// after the release of its locker; 0 asks that each locker's text be in the operating
+    /// system when its release returns (the default). The smallest interval asked holds, from
+    /// the next locker on. Held text is kept in a file beside the log (see the README), so that
+    /// it survives the end of the process. Other sinks ignore it.
+    void setFlushInterval(unsigned int milliseconds);
     ///@}
 
 private:

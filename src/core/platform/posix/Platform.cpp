@@ -1,5 +1,6 @@
 // POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
-// /proc/self/status, open/writev/close with signal masks, stat/unlink/rename, localtime_r, gettid
+// /proc/self/status, open/writev/close with signal masks, stat/unlink/rename, record
+// locks and shared file mappings, localtime_r, gettid
 // and sched_getaffinity.
 #include "core/platform/Platform.h"
 
@@ -179,7 +180,10 @@ bool writeRetrying(int fd, const TextRun* runs, std::size_t count) noexcept {
                 pieces[filled] = {const_cast<char*>(runs[next].pData), runs[next].nSize};
             continue;
         }
-        ssize_t written = writev(fd, pieces + first, static_cast<int>(filled - first));
+        // One run goes by write(), which costs less than writev() of one piece.
+        ssize_t written = filled - first == 1
+                              ? write(fd, pieces[first].iov_base, pieces[first].iov_len)
+                              : writev(fd, pieces + first, static_cast<int>(filled - first));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -294,6 +298,53 @@ bool endsInsideALine(const char* path) noexcept {
     }
     close(fd);
     return last != '\n';
+}
+
+// The hold is a record lock over the whole file: the system lets go of it when the process ends,
+// however it ends, before the process counts as ended (a flock() lock lives on with the
+// mapping, which the system may tear down later).
+MappedFile mapFile(const char* path, std::size_t size, const char* like) noexcept {
+    struct stat info;
+    const mode_t mode = like && stat(like, &info) == 0 ? (info.st_mode & 07777) : 0666;
+    int fd;
+    do
+        fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return {};
+    MappedFile mapped;
+    mapped.nFile = fd;
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_SETLK, &whole) != 0 || fstat(fd, &info) != 0) {
+        unmapFile(mapped);
+        return {};
+    }
+    if (like && info.st_uid == geteuid())
+        fchmod(fd, mode); // the mode asked at creation was narrowed by the umask
+    if (size == 0)
+        size = static_cast<std::size_t>(info.st_size);
+    else if (static_cast<std::size_t>(info.st_size) != size &&
+             ftruncate(fd, static_cast<off_t>(size)) != 0)
+        size = 0;
+    void* data =
+        size > 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (data == MAP_FAILED) {
+        unmapFile(mapped);
+        return {};
+    }
+    mapped.pData = data;
+    mapped.nSize = size;
+    return mapped;
+}
+
+void unmapFile(MappedFile& file) noexcept {
+    if (file.pData)
+        munmap(file.pData, file.nSize);
+    if (file.nFile >= 0)
+        close(static_cast<int>(file.nFile));
+    file = MappedFile();
 }
 
 bool fileIdentity(const char* path, FileId& id) noexcept {

@@ -223,6 +223,52 @@ bool endsInsideALine(const char* path) noexcept {
     return last != '\n';
 }
 
+// The hold is the file's sharing: while this handle is open no other may open the file. The
+// system closes it when the process ends, however it ends, and writes the mapped pages out.
+MappedFile mapFile(const char* path, std::size_t size, const char*) noexcept {
+    const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    MappedFile mapped;
+    mapped.nFile = reinterpret_cast<std::intptr_t>(file);
+    LARGE_INTEGER current;
+    if (!GetFileSizeEx(file, &current)) {
+        unmapFile(mapped);
+        return {};
+    }
+    if (size == 0)
+        size = static_cast<std::size_t>(current.QuadPart);
+    const std::uint64_t wide = size;
+    // A mapping larger than the file makes the file that large; a smaller one leaves it longer.
+    const HANDLE mapping =
+        size > 0 ? CreateFileMappingA(file, nullptr, PAGE_READWRITE, static_cast<DWORD>(wide >> 32),
+                                      static_cast<DWORD>(wide), nullptr)
+                 : nullptr;
+    if (mapping == nullptr) {
+        unmapFile(mapped);
+        return {};
+    }
+    mapped.nMapping = reinterpret_cast<std::intptr_t>(mapping);
+    mapped.pData = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    if (mapped.pData == nullptr) {
+        unmapFile(mapped);
+        return {};
+    }
+    mapped.nSize = size;
+    return mapped;
+}
+
+void unmapFile(MappedFile& file) noexcept {
+    if (file.pData)
+        UnmapViewOfFile(file.pData);
+    if (file.nMapping != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(file.nMapping));
+    if (file.nFile != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(file.nFile));
+    file = MappedFile();
+}
+
 bool fileIdentity(const char* path, FileId& id) noexcept {
     const HANDLE file = openShared(path, 0);
     if (file == INVALID_HANDLE_VALUE)
