@@ -369,7 +369,7 @@ TEST_F(HeldFileSinkTest, WriteInterruptedBeforeItsFirstByteIsMadeAgain) {
     std::string text;
     {
         vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
-        ASSERT_TRUE(writer.blockedIn(SYS_writev));
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
         writer.pause();
         writer.resume();
         text = sink.pipe.drain();
@@ -387,7 +387,7 @@ TEST_F(HeldFileSinkTest, WriteInterruptedPartWayGoesOnWhereItStopped) {
     std::string text;
     {
         vor::test::ObservedThread writer([&] { writeLine(stream, line); });
-        ASSERT_TRUE(writer.blockedIn(SYS_writev));
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
         sink.pipe.makeRoom();
         ASSERT_TRUE(sink.pipe.awaitFull()); // the first 4096 bytes are in, the rest waits
         writer.pause();
