@@ -9,9 +9,13 @@
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/Log.h>
 #include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogRecord.h>
 #include <vor/core/logging/LogSink.h>
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>
+#ifdef VOR_BENCH_HAVE_FMT
+#include <vor/core/logging/Format.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +50,7 @@ const LogManager::LogIndex kHostChannel = {2, "VOR_BENCH_HOST"};
 const LogManager::LogIndex kRotatingChannel = {3, "VOR_BENCH_ROTATING"};
 const LogManager::LogIndex kLongPrefixChannel = {4, "VOR_BENCH_PREFIX"};
 const LogManager::LogIndex kErrorChannel = {5, "VOR_BENCH_CERR"};
+const LogManager::LogIndex kRecordChannel = {6, "VOR_BENCH_RECORD"};
 constexpr const char* kLineText = "a log line of ordinary length with a number ";
 
 std::string scratchPath(const char* name) {
@@ -70,6 +75,15 @@ public:
 };
 DiscardingSink discardingSink;
 
+/// A record sink that takes each record's text and drops it.
+class DiscardingRecordSink : public VOR::Logging::RecordSink {
+public:
+    void write(const VOR::Logging::LogRecord& record) override {
+        benchmark::DoNotOptimize(record.text().data());
+    }
+};
+DiscardingRecordSink discardingRecordSink;
+
 /// Starts the library with a file channel that has both prefix items, a channel that is off, a
 /// host sink's channel and a file channel that rotates (at a size it never reaches), all
 /// configured; the files start empty for each benchmark run.
@@ -93,6 +107,7 @@ void startLibrary(const benchmark::State&) {
     host.prefixItems = VOR::Logging::LoggingInserter::PREFIX_THREADID |
                        VOR::Logging::LoggingInserter::PREFIX_DATETIME;
     LogManager::instance().configureChannel(kHostChannel, host);
+    LogManager::instance().addRecordSink(kRecordChannel, discardingRecordSink);
 }
 
 void stopLibrary(const benchmark::State&) {
@@ -232,6 +247,33 @@ BENCHMARK_CAPTURE(logLineTo, host, kHostChannel)
     ->UseRealTime()
     ->Setup(startLibrary)
     ->Teardown(stopLibrary);
+
+/// A line to a channel that has only a record sink, from one thread and from four.
+BENCHMARK_CAPTURE(logLineTo, record, kRecordChannel)
+    ->Name("R1_recordSinkLine/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+BENCHMARK_CAPTURE(logLineTo, record, kRecordChannel)
+    ->Name("R2_recordSinkLine4threads/vor_core")
+    ->Threads(4)
+    ->UseRealTime()
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+#ifdef VOR_BENCH_HAVE_FMT
+/// The three-argument line as a format-string statement into the durable file.
+void formatStatementToFile(benchmark::State& state) {
+    const std::string name = "tiles";
+    int tile = 0;
+    for (auto _ : state)
+        VOR_LOG_FORMAT(kFileChannel, "tile {} took {} ms on {}", ++tile, 12.625, name);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(formatStatementToFile)
+    ->Name("G1_formatStatementToFile/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+#endif
 
 void functionLoggerOff(benchmark::State& state) {
     for (auto _ : state) {
@@ -423,6 +465,29 @@ BENCHMARK(spdlogLine)
     ->Setup(startCallbackPeer)
     ->Teardown(stopPeer);
 
+/// The nearest to a record sink: a sink that receives each message's fields (log_msg).
+class MessageSink final : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override {
+        benchmark::DoNotOptimize(message.payload.data());
+    }
+    void flush_() override {}
+};
+
+void startMessagePeer(const benchmark::State&) {
+    startPeer(std::make_shared<MessageSink>(), false);
+}
+BENCHMARK(spdlogLine)
+    ->Name("R1_recordSinkLine/spdlog_log_msg")
+    ->Setup(startMessagePeer)
+    ->Teardown(stopPeer);
+BENCHMARK(spdlogLine)
+    ->Name("R2_recordSinkLine4threads/spdlog_log_msg")
+    ->Threads(4)
+    ->UseRealTime()
+    ->Setup(startMessagePeer)
+    ->Teardown(stopPeer);
+
 void spdlogThreeArguments(benchmark::State& state) {
     spdlog::logger& logger = *spdPeer;
     const std::string name = "tiles";
@@ -433,6 +498,10 @@ void spdlogThreeArguments(benchmark::State& state) {
 }
 BENCHMARK(spdlogThreeArguments)
     ->Name("L6_threeArgumentsToFile/spdlog_flush_on")
+    ->Setup(startFilePeer)
+    ->Teardown(stopPeer);
+BENCHMARK(spdlogThreeArguments)
+    ->Name("G1_formatStatementToFile/spdlog_flush_on")
     ->Setup(startFilePeer)
     ->Teardown(stopPeer);
 BENCHMARK(spdlogThreeArguments)

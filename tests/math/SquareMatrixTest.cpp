@@ -22,6 +22,7 @@
 namespace {
 
 using namespace VOR;
+using vor::test::bitsOf;
 using vor::test::identicalElements;
 using vor::test::Offers;
 
@@ -422,6 +423,46 @@ TEST(SquareMatrixTest, InverseHoldsItsAccuracyOnRandomMatrices) {
     expectBoundOnRandomMatrices<2>();
     expectBoundOnRandomMatrices<3>();
     expectBoundOnRandomMatrices<4>();
+}
+
+/// An FNV-1a digest of the bits of determinant(m) and of inverse(m), or of its absence, over
+/// random matrices from 2^-40 to 2^40 in size (4x4 ones at the ends have none): a third of
+/// them with zeros in a checkerboard (zeros of both signs in the inverse), a third with one.
+template <std::size_t N>
+std::uint64_t inverseDigest() {
+    Randoms randoms{100 + N};
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    const auto add = [&hash](std::uint32_t word) { hash = (hash ^ word) * 0x100000001b3ull; };
+    // Processors differ in the sign of the NaN that inf - inf gives, and no NaN's bits count.
+    const auto bitsOrNaN = [](float f) { return f != f ? 0x7fc00000u : bitsOf(f); };
+    for (int i = 0; i < 4096; ++i) {
+        SquareMatrix<N> m;
+        const float scale = std::ldexp(1.0f, i % 81 - 40);
+        for (float& e : m) {
+            e = scale * randoms.next();
+        }
+        for (std::size_t k = 0; k < N * N; ++k) {
+            if (i % 3 == 0 ? (k / N + k % N) % 2 == 1 : i % 3 == 1 && k == i / 3 % (N * N)) {
+                m.begin()[k] = 0.0f;
+            }
+        }
+        add(bitsOrNaN(determinant(m)));
+        const std::optional<SquareMatrix<N>> inv = inverse(m);
+        add(inv.has_value());
+        if (inv) {
+            for (float e : *inv) {
+                add(bitsOrNaN(e));
+            }
+        }
+    }
+    return hash;
+}
+
+// The digests of the x86-64 baseline form: every processor and every form gives these bits.
+TEST(SquareMatrixTest, InverseHasTheSameBitsOnEveryProcessor) {
+    EXPECT_EQ(inverseDigest<2>(), 2581606025265442751ull);
+    EXPECT_EQ(inverseDigest<3>(), 15335986689692868715ull);
+    EXPECT_EQ(inverseDigest<4>(), 12345837901730709088ull);
 }
 
 } // namespace

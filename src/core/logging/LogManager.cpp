@@ -10,6 +10,8 @@
 
 #include "core/ThreadSafety.h"
 #include "core/logging/ForkHandlers.h"
+#include "core/logging/LogStreamState.h"
+#include "core/logging/StreamSink.h"
 #include "core/platform/Platform.h"
 
 #include <boost/shared_ptr.hpp>
@@ -182,6 +184,8 @@ unsigned int getPrefixItems(const String& name) {
             items |= LoggingInserter::PREFIX_CHANNEL;
         else if (item == "level")
             items |= LoggingInserter::PREFIX_LEVEL;
+        else if (item == "location")
+            items |= LoggingInserter::PREFIX_LOCATION;
     }
     return items;
 }
@@ -294,6 +298,37 @@ void LogManager::setLevel(const LogIndex& index, int level) {
     LockGuard<Internals::Lock> guard(pInternals_->lock);
     // A level publishes nothing; the queries load it relaxed (findLogStream()).
     configuredEntry(index).nLevel.store(level, std::memory_order_relaxed);
+}
+
+// The stream's lock is taken after the manager's is let go: the manager never waits for a
+// stream's lock while it holds its own.
+void LogManager::addRecordSink(const LogIndex& index, RecordSink& sink) {
+    LogStream* stream;
+    {
+        LockGuard<Internals::Lock> guard(pInternals_->lock);
+        Channel& channel = configuredEntry(index);
+        stream = channel.pStream.load(std::memory_order_relaxed);
+        if (!stream) {
+            stream = &pInternals_->openStream(discardingSink());
+            channel.pStream.store(stream, std::memory_order_release);
+        }
+    }
+    LogStreamAccess::state(*stream).addRecordSink(index, sink);
+}
+
+// Every stream is asked, since the channel may have been given another stream since. The
+// streams stay open until the manager goes, so the list may be used after the lock.
+void LogManager::removeRecordSink(const LogIndex& index, RecordSink& sink) {
+    Vector<LogStream*> streams;
+    {
+        LockGuard<Internals::Lock> guard(pInternals_->lock);
+        for (const auto& open : pInternals_->openStreams)
+            streams.push_back(open.second.get());
+        for (const auto& open : pInternals_->hostStreams)
+            streams.push_back(open.second.get());
+    }
+    for (LogStream* stream : streams)
+        LogStreamAccess::state(*stream).removeRecordSink(index.id, sink);
 }
 
 LogManager::Channel& LogManager::configuredEntry(const LogIndex& index) {

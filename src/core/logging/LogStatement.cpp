@@ -56,6 +56,7 @@ void endLogStatement(const LogTarget& target, const LogStatementMark& mark) noex
         target.pStream->ostr().rdbuf()->sputn(line.data(),
                                               static_cast<std::streamsize>(line.size()));
     };
+    const LogSite* const outerSite = exchangeLogSite(&target.site);
     try {
         if (target.bLeveled) {
             LogStreamLocker locker(target.pStream, target.nLevel, target.index);
@@ -67,6 +68,7 @@ void endLogStatement(const LogTarget& target, const LogStatementMark& mark) noex
     } catch (...) {
         // A stream buffer that throws loses this text only.
     }
+    exchangeLogSite(outerSite);
     text.buffer.truncate(mark.nStart);
     const FormatState outer = {mark.flags, mark.nPrecision, mark.nWidth, mark.cFill};
     outer.applyTo(text.stream);

@@ -23,17 +23,11 @@ LogStream::State::~State() {
     leaveForkHandlers();
 }
 
-// Held for about a microsecond per line: a thread that has to wait spins first, on a flag that
-// it only reads while the lock is held, so that the waiters do not take the lock's cache line
-// from its holder with every try. What the last holder changed is asked for at once, before
-// the writer's text needs it.
+// Held for about a microsecond per line: a thread that has to wait spins first. What the last
+// holder changed is asked for at once, before the writer's text needs it.
 void LogStream::State::lock() noexcept {
-    if (!lock_.try_lock() &&
-        !platform::spinUntil(
-            [&] { return !bHeld_.load(std::memory_order_relaxed) && lock_.try_lock(); }))
-        lock_.lock();
+    platform::lockSpinning(lock_);
     if (nDepth_++ == 0) {
-        bHeld_.store(true, std::memory_order_relaxed);
         filter_.prefetchForWriting();
         const FormatState base = FormatState::of(filter_);
         if (!(base == base_)) {
@@ -46,17 +40,37 @@ void LogStream::State::lock() noexcept {
 
 void LogStream::State::unlock() noexcept {
     const bool outermost = --nDepth_ == 0;
+    bool deliverRecords = false;
     if (outermost) {
-        bHeld_.store(false, std::memory_order_relaxed);
         base_.applyTo(filter_);
         if (!sink_->failed())
             filter_.clear(); // a text lost to a failure does not stop the later ones
+        deliverRecords = records_ && records_->lockLeaving();
     }
     if (!sink_->lockLeaving(lock_, outermost)) {
         // The write error of a sink puts its text stream into the bad state for good.
         std::lock_guard<platform::RecursiveLock> relock(lock_);
         filter_.setstate(std::ios::badbit);
     }
+    // After the sink's text: a record sink learns of a line once the line is in its sink.
+    if (deliverRecords)
+        records_->deliverAll(lock_);
+}
+
+void LogStream::State::addRecordSink(const LogManager::LogIndex& index, RecordSink& sink) {
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    if (!records_) {
+        records_.reset(new (GENERAL_MEMORY, __FILE__, __LINE__)
+                           RecordCollector(filter_.inserter()));
+        filter_.setTee(records_.get());
+    }
+    records_->add(index, sink);
+}
+
+void LogStream::State::removeRecordSink(std::uint32_t id, RecordSink& sink) noexcept {
+    std::lock_guard<platform::RecursiveLock> guard(lock_);
+    if (records_)
+        records_->remove(id, sink, lock_);
 }
 
 void LogStream::State::shareBase() noexcept {
@@ -94,6 +108,8 @@ void LogStream::State::afterForkInParent() noexcept {
 // writes. Nothing else of the parent's threads is left in the child.
 void LogStream::State::afterForkInChild() noexcept {
     sink_->afterForkInChild();
+    if (records_)
+        records_->afterForkInChild();
     lock_.unlockInForkChild();
     for (int depth = 0; depth < nDepth_; ++depth)
         lock_.lock();

@@ -8,12 +8,14 @@
 #include "core/logging/FilteringStream.h"
 #include "core/logging/ForkHandlers.h"
 #include "core/logging/NumberText.h"
+#include "core/logging/RecordCollector.h"
 #include "core/logging/StreamSink.h"
 #include "core/platform/CacheLines.h"
 #include "core/platform/Platform.h"
 
 #include <atomic>
 #include <ios>
+#include <memory>
 
 namespace VOR {
 namespace Logging {
@@ -41,7 +43,8 @@ struct FormatState {
 };
 
 /// Invariants:
-/// - lock_ guards the filter with its inserter, nDepth_, base_ and the sink's text.
+/// - lock_ guards the filter with its inserter, nDepth_, base_, the sink's text and the record
+///   collector (but the round its delivering thread runs outside the lock).
 /// - Each outermost locker starts from base_ and leaves the filter in it: base_ is the filter's
 ///   format state outside any locker, so a host that sets it there sets the base. The
 ///   statements, which format before they take the lock, read it from sharedBase_.
@@ -61,6 +64,12 @@ public:
     void unlock() noexcept;
     /// The base format state, read without the lock.
     FormatState base() const noexcept;
+    /// The channel's records go to `sink` too. Takes the lock.
+    /// @throws std::bad_alloc when there is no memory for it
+    void addRecordSink(const LogManager::LogIndex& index, RecordSink& sink);
+    /// The channel `id` gives `sink` no more records; returns when no call into it from this
+    /// stream is under way (unless the caller is that call). Takes the lock.
+    void removeRecordSink(std::uint32_t id, RecordSink& sink) noexcept;
 
     bool tryHoldForFork() noexcept override;
     void abandonHoldForFork() noexcept override;
@@ -72,12 +81,13 @@ private:
     void shareBase() noexcept;
 
     platform::RecursiveLock lock_;
-    std::atomic<bool> bHeld_{false}; ///< a hint for the waiters: a locker holds lock_
-    // The waiters hammer the lock's cache line: what the holder writes lies beyond it.
+    // The waiters try the lock again and again: what the holder writes lies beyond its line.
     [[maybe_unused]] char aLockLinePadding_[platform::kCacheLine];
     int nDepth_ = 0; ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;
     FilteringOStream<LoggingInserter> filter_;
+    std::unique_ptr<RecordCollector, VORDeleter<RecordCollector>> records_; ///< made by the
+                                                                            ///< first record sink
     FormatState base_;
     struct {
         std::atomic<std::ios_base::fmtflags> flags;

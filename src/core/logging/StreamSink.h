@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <streambuf>
+#include <string_view>
 
 namespace VOR {
 namespace Logging {
@@ -49,6 +50,11 @@ using StreamSinkPointer = std::unique_ptr<StreamSink, VORDeleter<StreamSink>>;
 /// The sink that `sinkName` names: "cout", "cerr", "debugger" or a file path.
 /// @throws std::bad_alloc when the memory hooks yield no memory; nothing is left open.
 StreamSinkPointer makeStreamSink(const String& sinkName, const FileOptions& options);
+/// Writes `text` to the process's standard error in one piece, raising no SIGPIPE: for text
+/// that has nowhere else to go.
+void writeToStandardError(std::string_view text) noexcept;
+/// A host sink that drops all text, for channels that have only record sinks.
+LogSink& discardingSink() noexcept;
 /// A sink that hands each outermost locker's text to the host's `sink`.
 /// @throws std::bad_alloc when the memory hooks yield no memory.
 StreamSinkPointer makeHostStreamSink(LogSink& sink);

@@ -6,6 +6,7 @@
 #include <vor/core/logging/LogSink.h>
 #include <vor/core/memory/VORMemory.h>
 
+#include "core/logging/DeliveryTurn.h"
 #include "core/logging/FileSink.h"
 #include "core/logging/GatheringBuffer.h"
 
@@ -134,84 +135,79 @@ private:
     GatheringBuffer text_;
 };
 
-bool standardErrorIsPipe() {
-    static const bool bPipe = platform::descriptorIsPipe(2);
-    return bPipe;
-}
+/// The sink of a channel that has only record sinks: its text goes nowhere.
+class DiscardingSink final : public LogSink {
+public:
+    void write(const char*, std::size_t) override {}
+};
+
+/// A stream buffer that drops its text, for the stream of the discarding sink: it spares that
+/// stream the host sink's delivery.
+class DiscardingStreamSink final : public StreamSink {
+public:
+    std::streambuf& text() noexcept override { return buffer_; }
+    bool lockLeaving(platform::RecursiveLock& lock, bool) noexcept override {
+        lock.unlock();
+        return true;
+    }
+
+private:
+    class Buffer final : public std::streambuf {
+    public:
+        Buffer() { setp(aRoom_, aRoom_ + sizeof aRoom_); }
+
+    protected:
+        int_type overflow(int_type c) override {
+            setp(aRoom_, aRoom_ + sizeof aRoom_);
+            return traits_type::not_eof(c);
+        }
+
+    private:
+        char aRoom_[256];
+    } buffer_;
+};
 
 } // namespace
 
-/// A host's LogSink. The sink is called outside the stream's lock, so that it may log to any
-/// channel, its own too, without waiting for a lock its caller holds: one thread at a time
-/// delivers, in a loop, everything the stream's lockers handed over, one call per locker's text,
-/// and a locker that finds a delivery under way leaves its text to it. So the sink is called once
-/// at a time, in lock order. Text the sink logs to its own channel during a call is delivered
-/// right after; what it logs while that text is delivered goes to standard error instead, so
-/// that a sink which logs on every call does not feed itself for ever.
+/// A host's LogSink, called outside the stream's lock (DeliveryTurn), one call per locker's text,
+/// in lock order. Text the sink logs to its own channel is delivered right after its call;
+/// what it logs while that text is delivered goes to standard error instead.
 class HostSinkBuffer final : public StreamSink {
 public:
     explicit HostSinkBuffer(LogSink& sink) : sink_(sink) {}
 
     std::streambuf& text() noexcept override { return pending_; }
 
-    bool lockLeaving(platform::RecursiveLock& lock, bool outermost) noexcept override {
-        if (!outermost || pending_.size() == endOfDelivered()) {
-            lock.unlock();
-            return true;
-        }
-        try {
-            pendingEnds_.push_back(pending_.size());
-        } catch (const std::bad_alloc&) {
-            // This locker's text goes in one call with the next locker's.
-        }
-        const std::thread::id self = std::this_thread::get_id();
-        bForeignPending_ = bForeignPending_ || !bDelivering_ || deliverer_ != self;
-        if (!bDelivering_)
-            deliverAll(lock, self);
-        lock.unlock();
-        return true;
-    }
+    bool lockLeaving(platform::RecursiveLock& lock, bool outermost) noexcept override;
 
-    // A delivery under way in another thread of the parent is the parent's: the child's next
-    // locker delivers what is pending.
-    void afterForkInChild() noexcept override {
-        if (deliverer_ != std::this_thread::get_id())
-            bDelivering_ = false;
-    }
+    void afterForkInChild() noexcept override { turn_.afterForkInChild(); }
 
 private:
-    std::size_t endOfDelivered() const noexcept {
+    std::size_t endOfHandedOver() const noexcept {
         return pendingEnds_.empty() ? 0 : pendingEnds_.back();
     }
 
-    /// Under `lock`, which it lets go of during each call and holds again at its return.
-    void deliverAll(platform::RecursiveLock& lock, std::thread::id self) noexcept {
-        bDelivering_ = true;
-        deliverer_ = self;
-        bool lastOwn = false;
-        while (pending_.size() > 0) {
-            const bool own = !bForeignPending_;
-            bForeignPending_ = false;
-            const std::string_view text = pending_.take();
-            deliveringEnds_.swap(pendingEnds_);
-            pendingEnds_.clear();
-            lock.unlock();
-            std::size_t start = 0;
-            for (const std::size_t end : deliveringEnds_) {
-                deliver(text.substr(start, end - start), own && lastOwn);
-                start = end;
-            }
-            if (start < text.size())
-                deliver(text.substr(start), own && lastOwn);
-            lastOwn = own;
-            lock.lock();
+    /// Under the lock: takes what is pending as the next round.
+    void takeRound() noexcept {
+        bToStandardError_ = turn_.beginRound();
+        roundText_ = pending_.take();
+        deliveringEnds_.swap(pendingEnds_);
+        pendingEnds_.clear();
+    }
+    /// Without the lock: the round's texts, one call each.
+    void deliverRound() noexcept {
+        std::size_t start = 0;
+        for (const std::size_t end : deliveringEnds_) {
+            deliver(roundText_.substr(start, end - start), bToStandardError_);
+            start = end;
         }
-        bDelivering_ = false;
+        if (start < roundText_.size())
+            deliver(roundText_.substr(start), bToStandardError_);
     }
 
     void deliver(std::string_view text, bool toStandardError) noexcept {
         if (toStandardError) {
-            writeToStandardStream(std::cerr, standardErrorIsPipe(), text);
+            writeToStandardError(text);
             return;
         }
         try {
@@ -225,12 +221,41 @@ private:
     // Under the stream's lock:
     GatheringBuffer pending_;
     Vector<std::size_t> pendingEnds_; ///< where each locker's pending text ends
-    bool bDelivering_ = false;
-    bool bForeignPending_ = false; ///< some pending text comes from beyond the sink's own call
-    std::thread::id deliverer_;
-    // The delivering thread's:
+    DeliveryTurn turn_;
+    // The delivering thread's round:
+    bool bToStandardError_ = false;
+    std::string_view roundText_;
     Vector<std::size_t> deliveringEnds_;
 };
+
+bool HostSinkBuffer::lockLeaving(platform::RecursiveLock& lock, bool outermost) noexcept {
+    if (outermost && pending_.size() > endOfHandedOver()) {
+        try {
+            pendingEnds_.push_back(pending_.size());
+        } catch (const std::bad_alloc&) {
+            // This locker's text goes in one call with the next locker's.
+        }
+        if (turn_.handOver()) {
+            takeRound();
+            lock.unlock();
+            turn_.deliverRounds(
+                lock, [this] { takeRound(); }, [this] { deliverRound(); });
+            return true;
+        }
+    }
+    lock.unlock();
+    return true;
+}
+
+void writeToStandardError(std::string_view text) noexcept {
+    static const bool bPipe = platform::descriptorIsPipe(2);
+    writeToStandardStream(std::cerr, bPipe, text);
+}
+
+LogSink& discardingSink() noexcept {
+    static DiscardingSink sink;
+    return sink;
+}
 
 StreamSinkPointer makeStreamSink(const String& sinkName, const FileOptions& options) {
     if (sinkName == "cout")
@@ -246,6 +271,8 @@ StreamSinkPointer makeStreamSink(const String& sinkName, const FileOptions& opti
 }
 
 StreamSinkPointer makeHostStreamSink(LogSink& sink) {
+    if (&sink == &discardingSink())
+        return make<DiscardingStreamSink>();
     return make<HostSinkBuffer>(sink);
 }
 

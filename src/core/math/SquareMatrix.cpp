@@ -91,9 +91,8 @@ inline bool allZero(Lanes v) {
 #endif
 }
 
-/// The sign bits of the adjugate's rows 0 and 2 (odd) and 1 and 3 (even).
+/// The sign bits of the adjugate's rows 0 and 2; rows 1 and 3 take the other lanes.
 constexpr LaneBits kOdd = {0, INT32_MIN, 0, INT32_MIN};
-constexpr LaneBits kEven = {INT32_MIN, 0, INT32_MIN, 0};
 
 /// v with the lanes of `sign` negated.
 inline Lanes negated(Lanes v, LaneBits sign) {
@@ -176,8 +175,8 @@ std::optional<float4x4> inverse(const float4x4& m) {
     if (a.det[0] == 0.0f) {
         return std::nullopt;
     }
-    const Lanes reciprocal = 1.0f / a.det;
-    const Lanes odd = negated(reciprocal, kOdd), even = negated(reciprocal, kEven);
+    // The signed reciprocals in one division: -1 / d is -(1 / d) to the bit.
+    const Lanes odd = Lanes{1.0f, -1.0f, 1.0f, -1.0f} / a.det, even = -odd;
     const Lanes rows[4] = {a.unsignedRows[0] * odd, a.unsignedRows[1] * even,
                            a.unsignedRows[2] * odd, a.unsignedRows[3] * even};
     // A sum of finite values is finite unless it overflows, and then x - x tells: it is 0 for a

@@ -29,6 +29,7 @@
 
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogRecord.h>
 #include <vor/core/logging/LogStream.h>
 
 #include <cstddef>
@@ -47,6 +48,7 @@ struct LogTarget {
     LogManager::LogIndex index; ///< a copy: the macro's argument may be a temporary
     int nLevel;                 ///< the level, for a leveled statement
     bool bLeveled;              ///< whether the statement has a level
+    LogSite site;               ///< where the statement stands
 };
 
 /// The stream of the channel `index` for a plain statement; null when the library is not
@@ -62,18 +64,25 @@ inline LogStream* findStatementStream(int level, const LogManager::LogIndex& ind
     return manager ? manager->findLogStream(level, index) : nullptr;
 }
 
-/// The target of a plain statement on the channel `index`.
-inline LogTarget logTarget(const LogManager::LogIndex& index) {
-    return {findStatementStream(index), index, 0, false};
+/// The target of a plain statement at `site` on the channel `index`.
+inline LogTarget logTarget(const LogSite& site, const LogManager::LogIndex& index) {
+    return {findStatementStream(index), index, 0, false, site};
 }
-/// The target of a statement at `level` on the channel `index`.
-inline LogTarget logTarget(std::true_type, int level, const LogManager::LogIndex& index) {
-    return {findStatementStream(level, index), index, level, true};
+/// The target of a statement at `site` and `level` on the channel `index`.
+inline LogTarget logTarget(const LogSite& site, std::true_type, int level,
+                           const LogManager::LogIndex& index) {
+    return {findStatementStream(level, index), index, level, true, site};
 }
 /// A statement above the compile-time ceiling: no target, and nothing asked.
-inline LogTarget logTarget(std::false_type, int level, const LogManager::LogIndex& index) {
-    return {nullptr, index, level, true};
+inline LogTarget logTarget(const LogSite& site, std::false_type, int level,
+                           const LogManager::LogIndex& index) {
+    return {nullptr, index, level, true, site};
 }
+
+/// Makes `site` (null: none) the calling thread's statement site, which the lines it writes
+/// from now on carry (records, the prefix item "location"); returns the site it replaces. The
+/// traces use it; a host writing through a locker may too.
+VOR_CORE_API const LogSite* exchangeLogSite(const LogSite* site) noexcept;
 
 /// Where a statement's text starts in its thread's buffer, and the format state it replaced
 /// there: filled by beginLogStatement, read back by endLogStatement.
@@ -129,6 +138,62 @@ private:
 template <int kLevel, int kCeiling>
 inline constexpr bool kBelowLogCeiling = kLevel <= kCeiling;
 
+/// A FunctionLogger whose lines carry the site of the trace. The site is set only around the
+/// enter and exit lines, and only when the channel is on, so that a trace on a channel that is
+/// off costs what a FunctionLogger costs.
+class TracedFunction {
+public:
+    /// As FunctionLogger(scope, function, index), at `site`.
+    TracedFunction(const char* scope, const LogSite& site, const LogManager::LogIndex& index)
+        : site_(site), hold_(findStatementStream(index) ? &site_ : nullptr),
+          logger_(scope, site.function, index) {
+        hold_.release();
+    }
+    /// As FunctionLogger(scope, function, level, index), at `site`.
+    TracedFunction(const char* scope, const LogSite& site, int level,
+                   const LogManager::LogIndex& index)
+        : site_(site), hold_(findStatementStream(level, index) ? &site_ : nullptr),
+          logger_(scope, site.function, level, index) {
+        hold_.release();
+    }
+    /// The site is set again for the exit line, which the logger writes after this body.
+    ~TracedFunction() { hold_.take(); }
+    TracedFunction(const TracedFunction&) = delete;
+    TracedFunction& operator=(const TracedFunction&) = delete;
+
+private:
+    /// Holds the thread's site while it is taken; let go at its end.
+    class SiteHold {
+    public:
+        explicit SiteHold(const LogSite* site) noexcept : pSite_(site) { take(); }
+        ~SiteHold() { release(); }
+        SiteHold(const SiteHold&) = delete;
+        SiteHold& operator=(const SiteHold&) = delete;
+
+        void take() noexcept {
+            if (pSite_ && !bTaken_) {
+                pPrevious_ = exchangeLogSite(pSite_);
+                bTaken_ = true;
+            }
+        }
+        void release() noexcept {
+            if (bTaken_) {
+                exchangeLogSite(pPrevious_);
+                bTaken_ = false;
+            }
+        }
+
+    private:
+        const LogSite* pSite_;
+        const LogSite* pPrevious_ = nullptr;
+        bool bTaken_ = false;
+    };
+
+    const LogSite site_;
+    SiteHold hold_; ///< destroyed after the logger: holds the site for its exit line
+    const FunctionLogger logger_;
+};
+
 /// Stands for a leveled trace above the compile-time ceiling: makes nothing, writes nothing.
 struct NoFunctionLogger {
     /// Takes the arguments of a FunctionLogger and ignores them.
@@ -155,6 +220,7 @@ struct NoFunctionLogger {
         for (::VOR::Logging::LogStatement statementName(targetName); statementName.pending();      \
              statementName.finish())                                                               \
     statementName.ostr()
+#define VOR_LOG_SITE_ (::VOR::Logging::LogSite{__FILE__, __LINE__, __func__})
 #ifdef VOR_LOG_MAX_LEVEL
 #define VOR_LOG_COMPILED_(level) (::VOR::Logging::kBelowLogCeiling<(level), (VOR_LOG_MAX_LEVEL)>)
 #else
@@ -165,24 +231,24 @@ struct NoFunctionLogger {
 /// Writes one line to the channel `index`: `VOR_LOG(kChannel) << "filtered " << tiles;`.
 /// The line feed is added at the end of the statement; text with line feeds of its own gives
 /// several lines, each prefixed and indented. Nothing is evaluated when the channel is off.
-#define VOR_LOG(index) VOR_LOG_STATEMENT_(::VOR::Logging::logTarget(index))
+#define VOR_LOG(index) VOR_LOG_STATEMENT_(::VOR::Logging::logTarget(VOR_LOG_SITE_, index))
 
 /// Writes one line at `level` to the channel `index` when the level is not above the
 /// channel's: `VOR_LOG_LEVEL(2, kChannel) << "details";`. Above VOR_LOG_MAX_LEVEL, nothing.
 #define VOR_LOG_LEVEL(level, index)                                                                \
-    VOR_LOG_STATEMENT_(                                                                            \
-        ::VOR::Logging::logTarget(::std::bool_constant<VOR_LOG_COMPILED_(level)>(), level, index))
+    VOR_LOG_STATEMENT_(::VOR::Logging::logTarget(                                                  \
+        VOR_LOG_SITE_, ::std::bool_constant<VOR_LOG_COMPILED_(level)>(), level, index))
 
 /// Traces the enclosing function on the channel `index` (a FunctionLogger named after it):
 /// "Enter scope::function" here, "Exit  scope::function" when the scope ends.
 #define VOR_TRACE_FUNCTION(scope, index)                                                           \
-    [[maybe_unused]] const ::VOR::Logging::FunctionLogger VOR_LOG_CONCAT_(vorTrace_, __COUNTER__)( \
-        scope, __func__, index)
+    [[maybe_unused]] const ::VOR::Logging::TracedFunction VOR_LOG_CONCAT_(vorTrace_, __COUNTER__)( \
+        scope, VOR_LOG_SITE_, index)
 
 /// Traces the enclosing function at `level` on the channel `index`; above VOR_LOG_MAX_LEVEL,
 /// nothing.
 #define VOR_TRACE_FUNCTION_LEVEL(scope, level, index)                                              \
     [[maybe_unused]] const ::std::conditional_t<VOR_LOG_COMPILED_(level),                          \
-                                                ::VOR::Logging::FunctionLogger,                    \
+                                                ::VOR::Logging::TracedFunction,                    \
                                                 ::VOR::Logging::NoFunctionLogger>                  \
-    VOR_LOG_CONCAT_(vorTrace_, __COUNTER__)(scope, __func__, level, index)
+    VOR_LOG_CONCAT_(vorTrace_, __COUNTER__)(scope, VOR_LOG_SITE_, level, index)

@@ -15,6 +15,7 @@ namespace Logging {
 
 class LogSink;
 class LogStream;
+class RecordSink;
 
 /// How a file sink is opened and kept: the file options of ChannelSettings and of N"_APPEND" and
 /// N"_ROTATE". They take effect when the file is opened: a channel that names a sink already open
@@ -104,6 +105,11 @@ public:
     bool isEnabled(int level, const LogIndex& index) {
         return findLogStream(level, index) != nullptr;
     }
+    /// The channel's level: leveled queries pass for levels up to it (INT_MIN: only that one).
+    /// @throws ParameterException "index.name" when the environment is read for a null name
+    int getLevel(const LogIndex& index) {
+        return configuredChannel(index).nLevel.load(std::memory_order_relaxed);
+    }
     /// The channel's stream. Throws InternalException when the channel is not enabled.
     LogStream& getLogStream(const LogIndex& index);
     /// The channel's stream, or null when the channel is off: the test and the stream in one
@@ -143,6 +149,17 @@ public:
     /// sink is not a file.
     /// @throws ParameterException "index.name" when the environment is read for a null name
     void setFlushInterval(const LogIndex& index, unsigned int milliseconds);
+    /// Gives the channel's lines to `sink` too, one LogRecord per line, beside the channel's
+    /// own sink; a channel may have any number of them. A channel that is off is turned on for
+    /// them (its text then goes nowhere else). The host owns the sink, which must stay alive
+    /// until it is removed or the library stops. A channel given another sink later
+    /// (configureChannel) leaves its record sinks with its earlier stream: add them again.
+    /// @throws ParameterException "index.name" when the environment is read for a null name
+    /// @throws std::bad_alloc when the memory hooks yield no memory
+    void addRecordSink(const LogIndex& index, RecordSink& sink);
+    /// Takes `sink` away from the channel: it receives no more of its records, and no call into
+    /// it for the channel is under way once this returns (unless it is called from that call).
+    void removeRecordSink(const LogIndex& index, RecordSink& sink);
     ///@}
 
     ~LogManager();
