@@ -199,4 +199,31 @@ TEST_F(ChannelSettingsTest, ChangesRaceWithWritingThreads) {
     EXPECT_EQ(lines, written.load());
 }
 
+/// Writers log through one channel, leveled and not, while another thread switches it to a new
+/// file each round: every switch publishes a stream built after the writers started, and a
+/// writer that finds it must find it built (which ThreadSanitizer checks). Every line arrives.
+TEST_F(ChannelSettingsTest, WritersFindEachNewStreamBuilt) {
+    constexpr int kWriters = 3;
+    constexpr int kRounds = 300;
+    std::atomic<int> written{0};
+    std::atomic<bool> switching{true};
+    const auto roundFile = [](int round) { return "round" + std::to_string(round) + ".log"; };
+    vor::test::onThreads(kWriters + 1, [&](int thread) {
+        if (thread == kWriters) {
+            for (int round = 0; round < kRounds; ++round)
+                manager().configureChannel(index(), fileSettings(roundFile(round).c_str(), 0));
+            switching = false;
+            return;
+        }
+        while (switching) {
+            VOR_LOG(index()) << "writer " << (written++, thread);
+            VOR_LOG_LEVEL(0, index()) << "leveled writer " << (written++, thread);
+        }
+    });
+    std::size_t lines = 0;
+    for (int round = 0; round < kRounds; ++round)
+        lines += vor::test::splitLines(log(roundFile(round).c_str())).size();
+    EXPECT_EQ(lines, std::size_t(written.load()));
+}
+
 } // namespace

@@ -284,6 +284,89 @@ TEST_F(FileOptionsTest, RotationUnderThreadsKeepsEveryLockerWhole) {
     EXPECT_GT(files, 10);
 }
 
+/// N"_ROTATE", the lockers written (the lines of each, from "line 1000" on), and the files they
+/// leave: options.log, options.log.1 and so on.
+struct RotationCase {
+    const char* name;
+    const char* rotate;
+    std::vector<int> lockers;
+    std::vector<std::string> files;
+};
+
+void PrintTo(const RotationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RotationPointTest : public FileOptionsTest,
+                          public ::testing::WithParamInterface<RotationCase> {};
+
+TEST_P(RotationPointTest, LeavesTheFilesOfItsLockers) {
+    const RotationCase& c = GetParam();
+    setChannelVariable("_ROTATE", c.rotate);
+    start();
+    int first = 0;
+    for (int lines : c.lockers) {
+        writeLocker(first, lines);
+        first += lines;
+    }
+    for (std::size_t number = 0; number < c.files.size(); ++number)
+        EXPECT_EQ(file(static_cast<int>(number)), c.files[number]) << "file " << number;
+    EXPECT_FALSE(exists(static_cast<int>(c.files.size())));
+}
+
+// Lines are ten bytes (kLineBytes).
+const RotationCase kRotationCases[] = {
+    {"FileFilledExactlyToItsSizeStays", "20:1", {1, 1}, {"line 1000\nline 1001\n"}},
+    {"TextPastTheSizeStartsTheNextFile",
+     "20:1",
+     {1, 1, 1},
+     {"line 1002\n", "line 1000\nline 1001\n"}},
+    // Rotating the empty file would only leave an empty options.log.1.
+    {"FirstLockerLargerThanTheSizeStaysInTheFirstFile",
+     "10:1",
+     {3},
+     {"line 1000\nline 1001\nline 1002\n"}},
+    {"AThousandFilesAreKept", "10:1000", {1, 1}, {"line 1001\n", "line 1000\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RotationPointTest, ::testing::ValuesIn(kRotationCases),
+                         vor::test::caseName);
+
+// A nested locker's release puts the outer one's text so far into the file: the rest of the
+// outer text stays with it there, past the size, and the next locker starts the next file.
+TEST_F(FileOptionsTest, LockerPartlyWrittenByANestedOneStaysInItsFile) {
+    setChannelVariable("_ROTATE", std::to_string(4 * kLineBytes) + ":2");
+    start();
+    writeLocker(0, 2);
+    {
+        LogStream& stream = LogManager::instance().getLogStream(index());
+        LogStreamLocker outer(&stream);
+        stream.ostr() << "line 1002\n";
+        writeLocker(3, 1);
+        stream.ostr() << "line 1004\n";
+    }
+    writeLocker(5, 1);
+    EXPECT_EQ(file(1), "line 1000\nline 1001\nline 1002\nline 1003\nline 1004\n");
+    EXPECT_EQ(file(), "line 1005\n");
+}
+
+// A size without a file count, or a file count without a size, rotates nothing.
+TEST_F(FileOptionsTest, RotationInCodeNeedsBothNumbers) {
+    const VOR::Logging::FileOptions halves[] = {{false, kLineBytes, 0}, {false, 0, 1}};
+    for (const VOR::Logging::FileOptions& options : halves) {
+        {
+            LogStream stream("code.log", options);
+            for (int i = 0; i < 3; ++i) {
+                LogStreamLocker locker(&stream);
+                stream.ostr() << "line " << 1000 + i << '\n';
+            }
+        }
+        EXPECT_EQ(vor::test::readLog("code.log"), "line 1000\nline 1001\nline 1002\n")
+            << options.rotateBytes << " bytes, " << options.rotateFiles << " files";
+        EXPECT_FALSE(std::filesystem::exists("code.log.1"));
+    }
+}
+
 // A line that crosses the end of the sink's buffer is weighed whole: were its first part
 // weighed alone, the line could fit where it does not. Lines of 41 to 121 bytes wrap the buffer
 // some ten times per thread count.

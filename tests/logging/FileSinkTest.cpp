@@ -361,6 +361,45 @@ TEST_F(HeldFileSinkTest, TextHandedOverBeforeAFailedWriteIsDroppedWithIt) {
     EXPECT_TRUE(stream.ostr().bad());
 }
 
+// A signal that ends a write before its first byte (a handler without SA_RESTART) is no failure
+// of the sink: the write is made again.
+TEST_F(HeldFileSinkTest, WriteInterruptedBeforeItsFirstByteIsMadeAgain) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    std::string text;
+    {
+        vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
+        writer.pause();
+        writer.resume();
+        text = sink.pipe.drain();
+    }
+    EXPECT_TRUE(sink.pipe.drainUntil(6, text));
+    EXPECT_EQ(text, "first\n");
+    EXPECT_FALSE(stream.ostr().bad());
+}
+
+// A signal that ends a write part-way returns what was written: the rest follows it.
+TEST_F(HeldFileSinkTest, WriteInterruptedPartWayGoesOnWhereItStopped) {
+    HeldSink sink(pathOf("held.pipe"));
+    LogStream& stream = *sink.stream;
+    const std::string line(6000, 'p'); // more than the pipe holds
+    std::string text;
+    {
+        vor::test::ObservedThread writer([&] { writeLine(stream, line); });
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
+        sink.pipe.makeRoom();
+        ASSERT_TRUE(sink.pipe.awaitFull()); // the first 4096 bytes are in, the rest waits
+        writer.pause();
+        text = sink.pipe.drain();
+        writer.resume();
+    }
+    EXPECT_TRUE(sink.pipe.drainUntil(line.size() + 1, text));
+    EXPECT_EQ(text.size(), line.size() + 1);
+    EXPECT_TRUE(text == line + "\n") << "the line is not whole";
+    EXPECT_FALSE(stream.ostr().bad());
+}
+
 // The thread that writes next finds another thread holding the stream's lock: it waits a little
 // for that thread's text, and no longer.
 TEST_F(HeldFileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -59,6 +60,28 @@ TEST_F(ForkTest, ChildLogsWhenAnotherThreadHeldTheStreamsLockAtTheFork) {
     std::vector<std::string> lines = vor::test::splitLines(vor::test::readLog("held.log"));
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"child line", "parent line"}));
+}
+
+// The fork handlers hold the streams that exist at the fork, whichever were destroyed before.
+// Handlers that still held a destroyed one would hang or crash the forking process, so that
+// process is a child of the test's.
+TEST_F(ForkTest, ChildLogsAfterTheNewestStreamsWereDestroyed) {
+    vor::test::ForkedChild forking([] {
+        LogStream oldest("oldest.log");
+        std::optional<LogStream> middle(std::in_place, "middle.log");
+        std::optional<LogStream> newest(std::in_place, "newest.log");
+        newest.reset();
+        middle.reset();
+        vor::test::ForkedChild child([&] {
+            writeLine(oldest, "child line");
+            return 0;
+        });
+        const int result = child.wait(kChildLimit);
+        writeLine(oldest, "parent line");
+        return result;
+    });
+    EXPECT_EQ(forking.wait(2 * kChildLimit), 0);
+    EXPECT_EQ(vor::test::readLog("oldest.log"), "child line\nparent line\n");
 }
 
 // A held stream's text goes out at the fork. The child writes through, since the held file is

@@ -8,10 +8,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include "HeldWrites.h"
+
+#include <sys/syscall.h>
+#endif
 
 using VOR::Logging::ChannelSettings;
 using VOR::Logging::LoggingInserter;
@@ -56,6 +66,13 @@ protected:
     }
 
     std::string line(const std::string& text) const { return name() + " " + text + "\n"; }
+    /// Settings that give the channel `sink`, with the channel's name before each line.
+    static ChannelSettings hostSettings(VOR::Logging::LogSink& sink) {
+        ChannelSettings settings;
+        settings.hostSink = &sink;
+        settings.prefixItems = LoggingInserter::PREFIX_CHANNEL;
+        return settings;
+    }
 
     TestSink sink_;
 };
@@ -157,5 +174,76 @@ TEST_F(HostSinkTest, SinksForwardingToEachOthersChannelsDoNotDeadlock) {
     for (const ForwardingSink& sink : sinks)
         EXPECT_EQ(sink.texts.size(), std::size_t(2 * kLines));
 }
+
+// What is not a std::exception is caught as well: a host's failure never ends the program.
+TEST_F(HostSinkTest, SinkThrowingAnythingDropsOnlyThatText) {
+    struct ThrowingOnce : vor::test::KeepingSink {
+        void write(const char* text, std::size_t size) override {
+            if (!bThrown) {
+                bThrown = true;
+                throw 42;
+            }
+            KeepingSink::write(text, size);
+        }
+        bool bThrown = false;
+    } sink;
+    LogManager::instance().configureChannel(index(), hostSettings(sink));
+    VOR_LOG(index()) << "dropped";
+    VOR_LOG(index()) << "kept";
+    EXPECT_EQ(sink.texts, std::vector<std::string>{line("kept")});
+}
+
+TEST_F(HostSinkTest, HostSinkWinsOverANamedSink) {
+    ChannelSettings settings = hostSettings(sink_);
+    settings.sink = "named.log";
+    LogManager::instance().configureChannel(index(), settings);
+    VOR_LOG(index()) << "to the host";
+    EXPECT_EQ(sink_.texts, std::vector<std::string>{line("to the host")});
+    EXPECT_FALSE(std::filesystem::exists(pathOf("named.log")));
+}
+
+TEST_F(HostSinkTest, LockerWithoutTextMakesNoCall) {
+    LogStream& stream = LogManager::instance().getLogStream(index());
+    { LogStreamLocker locker(&stream, index()); }
+    {
+        LogStreamLocker outer(&stream, index());
+        LogStreamLocker inner(&stream, index());
+    }
+    EXPECT_EQ(sink_.calls, 0);
+    VOR_LOG(index()) << "after";
+    EXPECT_EQ(sink_.texts, std::vector<std::string>{line("after")});
+}
+
+#ifdef __linux__
+// A thread that logs while the sink's call runs: its text has a call of its own before the
+// delivering statement returns, not only with some later statement.
+TEST_F(HostSinkTest, TextLoggedDuringACallArrivesWithItsOwnStatement) {
+    if (!vor::test::systemCallsVisible())
+        GTEST_SKIP() << "the system calls of this process's threads are not visible";
+    std::optional<vor::test::ObservedThread> other;
+    struct CallingSink : vor::test::KeepingSink {
+        void write(const char* text, std::size_t size) override {
+            KeepingSink::write(text, size);
+            if (duringFirstCall)
+                std::exchange(duringFirstCall, nullptr)();
+        }
+        std::function<void()> duringFirstCall;
+    } sink;
+    const LogManager::LogIndex channel = index();
+    sink.duringFirstCall = [&] {
+        other.emplace([&] { VOR_LOG(channel) << "second"; });
+        // Through its statement, or blocked on the stream's lock where the call holds it.
+        const auto stuck = std::chrono::steady_clock::now() + vor::test::kStuckAfter;
+        while (!other->blockedIn(SYS_futex, std::chrono::milliseconds(1)) &&
+               !other->finished(std::chrono::milliseconds(1)) &&
+               std::chrono::steady_clock::now() < stuck) {
+        }
+    };
+    LogManager::instance().configureChannel(index(), hostSettings(sink));
+    VOR_LOG(index()) << "first";
+    other.reset();
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{line("first"), line("second")}));
+}
+#endif
 
 } // namespace

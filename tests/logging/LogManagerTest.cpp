@@ -139,6 +139,9 @@ const LevelCase kLevelCases[] = {
     {"BelowTheSmallestIntPassesOnlyIt", "-2147483649", INT_MIN, true},
     {"BelowTheSmallestIntRefusesAbove", "-2147483649", INT_MIN + 1, false},
     {"FarBelowTheSmallestIntRefusesZero", "-99999999999999999999999", 0, false},
+    // Decimal whatever the digits look like: atoi knows no octal or hexadecimal.
+    {"LeadingZeroIsDecimal", "010", 10, true},
+    {"HexadecimalPrefixIsZero", "0x10", 1, false},
 #ifndef _WIN32
     {"EmptyIsZero", "", 0, true},
     {"EmptyIsNotOne", "", 1, false},

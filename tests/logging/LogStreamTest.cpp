@@ -3,13 +3,22 @@
 
 #include <vor/core/logging/DebuggerStream.h>
 #include <vor/core/logging/LogStream.h>
+#include <vor/core/logging/LoggingInserter.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
+#ifdef __linux__
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+using VOR::Logging::LoggingInserter;
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
 
@@ -41,6 +50,38 @@ TEST_F(LogStreamTest, CoutIsStandardOutput) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "to standard output\n");
     EXPECT_TRUE(filesIn(tempDir()).empty());
 }
+
+#ifdef __linux__
+// Standard error is shared with the rest of the process: a prefixed line goes to it in one write,
+// so that no other writer's text lands inside it. Each write into a packet socket is one packet.
+TEST_F(LogStreamTest, CerrGetsEachLockersTextInOneWrite) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+    const int savedError = dup(STDERR_FILENO);
+    ASSERT_GE(savedError, 0);
+    ASSERT_EQ(dup2(ends[1], STDERR_FILENO), STDERR_FILENO);
+    {
+        LogStream stream("cerr");
+        stream.setPrefixItems(LoggingInserter::PREFIX_THREADID | LoggingInserter::PREFIX_DATETIME);
+        LogStreamLocker locker(&stream);
+        stream.setIndent(2);
+        stream.ostr() << "first line\n"
+                      << "second line\n";
+    }
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    close(ends[1]);
+    std::vector<std::string> writes;
+    char packet[4096];
+    for (ssize_t size; (size = recv(ends[0], packet, sizeof packet, MSG_DONTWAIT)) > 0;)
+        writes.emplace_back(packet, static_cast<std::size_t>(size));
+    close(ends[0]);
+    ASSERT_EQ(writes.size(), 1u);
+    const std::vector<std::string> lines = vor::test::splitLines(writes[0]);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 13), "  second line");
+}
+#endif
 
 struct SinkNameCase {
     const char* name;

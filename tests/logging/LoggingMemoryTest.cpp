@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -267,6 +268,42 @@ TEST_F(LoggingMemoryTest, ThreadsBackAtZeroIndentationLeaveNothingInTheStream) {
     }
     EXPECT_EQ(vor::test::splitLines(vor::test::readLog("churn.log")).size(), 2u * 202);
     LogManager::terminate();
+}
+
+// A thread whose indentation goes back to zero, and one that sets zero without having indented,
+// each leave one entry spare in the stream: the next thread to indent takes it, without an
+// allocation that could fail.
+TEST_F(LoggingMemoryTest, ZeroIndentationLeavesASpareForTheNextThreadToIndent) {
+    const std::vector<int> waysToZero[] = {{2, 0}, {0}};
+    for (const std::vector<int>& indents : waysToZero) {
+        LogStream stream("spare.log");
+        for (int indent : indents) {
+            LogStreamLocker locker(&stream);
+            stream.setIndent(indent);
+        }
+        std::thread([&] {
+            RefusedAllocations refused;
+            LogStreamLocker locker(&stream);
+            EXPECT_NO_THROW(stream.setIndent(2)) << "after " << indents.size() << " indents";
+            EXPECT_EQ(stream.getIndent(), 2);
+        }).join();
+    }
+}
+
+// A host sink's text that could not be held is lost alone: the next statement's text arrives.
+TEST_F(LoggingMemoryTest, HostSinkTextLostToARefusedAllocationDropsNoLaterText) {
+    vor::test::KeepingSink sink;
+    LogStream stream(sink);
+    const auto writeLine = [&](const char* text) {
+        LogStreamLocker locker(&stream);
+        stream.ostr() << text << '\n';
+    };
+    {
+        vor::test::OneRefusedAllocation refused;
+        writeLine("lost");
+    }
+    writeLine("kept");
+    EXPECT_EQ(sink.texts, std::vector<std::string>{"kept\n"});
 }
 
 TEST_F(LoggingMemoryTest, InserterAssignmentThatCannotAllocateKeepsItsTarget) {

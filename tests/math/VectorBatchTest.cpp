@@ -404,6 +404,16 @@ TEST_P(VectorBatchFormTest, TransformReadsTheMatrixBeforeTheFirstVector) {
     }
 }
 
+// The estimate of an infinite squared length is 0, so the vector becomes zero, not NaN as a
+// refinement of the estimate would make it.
+TEST_P(VectorBatchFormTest, NormalizeFastSSEOfAnOverflowingLengthIsZero) {
+    AlignedBatch batch(float4(1e20f, 0, 0, 0));
+    batch.run(NormalizeFastSSE);
+    for (std::size_t i = 0; i < AlignedBatch::kCapacity; ++i) {
+        EXPECT_TRUE(identicalElements(batch.vectors[i], float4(0, 0, 0, 0))) << "vector " << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, VectorBatchFormTest, ::testing::ValuesIn(kForms),
                          vor::test::caseName);
 

@@ -13,6 +13,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -249,6 +250,14 @@ void* misalignedAllocate(std::size_t size, VOR::MemoryType, const char*, int) {
 void misalignedRelease(void* p, VOR::MemoryType, const char*, int) {
     std::free(static_cast<char*>(p) - 1);
 }
+// Blocks eight bytes past the start of what malloc gives: aligned for a pointer or a double,
+// not for every type.
+void* halfAlignedAllocate(std::size_t size, VOR::MemoryType, const char*, int) {
+    return static_cast<char*>(std::malloc(size + 8)) + 8;
+}
+void halfAlignedRelease(void* p, VOR::MemoryType, const char*, int) {
+    std::free(static_cast<char*>(p) - 8);
+}
 #endif
 
 // The hooks are filled once per process: each death test's own process installs them.
@@ -269,6 +278,23 @@ TEST(HookAlignmentDeathTest, CheckedBuildsStopAtAMisalignedBlock) {
             VOR::String(100, 'x');
         },
         message);
+#endif
+}
+
+// What a pointer or a double needs is not enough: the library builds objects of any type in the
+// hook's blocks.
+TEST(HookAlignmentDeathTest, CheckedBuildsStopAtABlockAlignedOnlyToEight) {
+#ifndef VOR_ASSERTIONS
+    GTEST_SKIP() << "the check is made in builds with assertions";
+#else
+    if (alignof(std::max_align_t) <= 8)
+        GTEST_SKIP() << "eight bytes are every type's alignment here";
+    EXPECT_DEATH(
+        {
+            VOR::setAllocationDeallocationFunction(&halfAlignedAllocate, &halfAlignedRelease);
+            VOR::String(100, 'x');
+        },
+        "allocation hook returned .*not aligned to");
 #endif
 }
 

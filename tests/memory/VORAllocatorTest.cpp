@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,20 @@ TEST(VORAllocatorTest, GrowingVectorsMoveTheirElements) {
             ASSERT_EQ(texts[j].data(), blocks[j]) << "element " << j << " copied at size " << i + 1;
         }
     }
+}
+
+// An element whose move may throw is moved by the allocator all the same: the exception reaches
+// the caller, and the vector keeps what it held.
+TEST(VORAllocatorTest, MoveThatThrowsReachesTheCaller) {
+    struct ThrowingMove {
+        ThrowingMove() = default;
+        ThrowingMove(const ThrowingMove&) = default;
+        ThrowingMove(ThrowingMove&&) { throw std::runtime_error("move"); }
+    };
+    Vector<ThrowingMove> elements(1);
+    elements.reserve(2);
+    EXPECT_THROW(elements.push_back(ThrowingMove()), std::runtime_error);
+    EXPECT_EQ(elements.size(), 1u);
 }
 
 TEST(VORAllocatorTest, WorksInStandardContainers) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -122,6 +123,13 @@ void NamedPipe::fill() {
 void NamedPipe::makeRoom() {
     char filler[4096];
     check(read(reader_, filler, sizeof filler) == sizeof filler, "make room");
+}
+
+bool NamedPipe::awaitFull() const {
+    return within(kStuckAfter, [&] {
+        int held = 0;
+        return ioctl(reader_, FIONREAD, &held) == 0 && held == 4096;
+    });
 }
 
 std::string NamedPipe::drain() {

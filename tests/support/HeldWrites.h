@@ -41,6 +41,9 @@ public:
     void fill();
     /// Reads the filler of a full pipe and nothing more: the next 4096 bytes written fill it.
     void makeRoom();
+    /// Waits until the pipe holds 4096 bytes, as a blocked writer leaves it once it has filled
+    /// the room made for it; false after kStuckAfter.
+    bool awaitFull() const;
     /// Reads everything the pipe holds, which lets blocked writes go on; returns what the
     /// writers wrote, without the filler.
     std::string drain();

@@ -357,6 +357,7 @@ void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
     // publishes nothing: a reader may take the new level with the old stream, or the other way
     // round, for one statement.
     channel.nLevel.store(settings.level, std::memory_order_relaxed);
+    // Release, paired with the acquire loads of both findLogStream() forms (LogManager.h).
     channel.pStream.store(stream, std::memory_order_release);
     channel.bConfigured.store(true, std::memory_order_release);
 }

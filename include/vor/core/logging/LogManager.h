@@ -115,11 +115,14 @@ public:
     /// The channel's stream, or null when the channel is off: the test and the stream in one
     /// answer, which a change of the channel on another thread cannot come between.
     LogStream* findLogStream(const LogIndex& index) {
+        // Acquire, paired with the release store of the stream in apply(): a stream that a
+        // change in code published after the channel was configured is found built.
         return configuredChannel(index).pStream.load(std::memory_order_acquire);
     }
     /// The channel's stream when it is on and `level` is not above its level, or null.
     LogStream* findLogStream(int level, const LogIndex& index) {
         const Channel& channel = configuredChannel(index);
+        // The stream as above: acquire, paired with apply()'s release store.
         return level <= channel.nLevel.load(std::memory_order_relaxed)
                    ? channel.pStream.load(std::memory_order_acquire)
                    : nullptr;
