@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the Debian packages as README.md says (a Release build for /usr, then CPack), checks them
-# with lintian (no errors), unpacks them with dpkg-deb into a scratch root and builds and runs a
-# host against that root, through find_package and through pkg-config. The library sits in the
-# multiarch libdir there, and vor_core.pc names /usr plainly, as an installed package is used.
+# Makes the Debian packages as README.md says (a Release build for /usr, then CPack) twice, in two
+# build folders, and checks that both give the same bytes; checks them with lintian (no errors),
+# unpacks them with dpkg-deb into a scratch root and builds and runs a host against that root,
+# through find_package and through pkg-config. The library sits in the multiarch libdir there,
+# and vor_core.pc names /usr plainly, as an installed package is used.
 set -euo pipefail
 source_dir=$1 consumer=$2 work=$3
 source "$(dirname "$0")/lib.sh"
@@ -16,9 +17,24 @@ make_packages() {
 }
 rm -rf "$work" && mkdir -p "$work"
 make_packages "$work/first"
+make_packages "$work/second/elsewhere"
 runtime=$(ls "$work"/first/packages/libvor-core[0-9]*_*.deb)
 development=$(ls "$work"/first/packages/libvor-core-dev_*.deb)
 quietly "$work/lintian.log" lintian --fail-on error "$runtime" "$development"
+
+# The same packages, byte for byte, from either build folder; what differs when they are not.
+for package in "$runtime" "$development"; do
+    name=$(basename "$package")
+    other="$work/second/elsewhere/packages/$name"
+    if ! cmp -s "$package" "$other"; then
+        mkdir -p "$work/differ/first" "$work/differ/second"
+        dpkg-deb -R "$package" "$work/differ/first/$name"
+        dpkg-deb -R "$other" "$work/differ/second/$name"
+        echo "$name differs between two build folders:" >&2
+        diff -r --no-dereference "$work/differ/first/$name" "$work/differ/second/$name" >&2 || true
+        exit 1
+    fi
+done
 
 root="$work/root"
 for package in "$runtime" "$development"; do
@@ -64,4 +80,5 @@ for system_include in "" "-isystem $root/usr/include"; do
         $(PKG_CONFIG_SYSROOT_DIR="$root" pkg-config --cflags --libs vor_core)
     "$work/pkgconfig-host"
 done
-echo "$(basename "$runtime") and $(basename "$development") pass lintian and serve a host"
+echo "$(basename "$runtime") and $(basename "$development") are the same from two build folders," \
+    "pass lintian and serve a host"
