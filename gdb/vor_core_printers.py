@@ -201,16 +201,22 @@ class _NameOnlyPrinter:
     """A value whose type gdb knows by name only."""
 
     def __init__(self, val):
-        self.name = val.type.strip_typedefs().name
+        self.name = val.type.strip_typedefs().unqualified().name
 
     def to_string(self):
         return "<%s: needs the debug information of libvor_core>" % self.name
 
 
+_REFERENCES = (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
+
+
 def _where_known(printer):
-    """printer, or _NameOnlyPrinter for a value whose fields gdb does not know."""
+    """printer for the value itself, seen through references and typedefs (a `const half&`
+    argument), or _NameOnlyPrinter for a value whose fields gdb does not know."""
 
     def make(val):
+        while val.type.strip_typedefs().code in _REFERENCES:
+            val = val.referenced_value()
         kind = val.type.strip_typedefs()
         return _NameOnlyPrinter(val) if not kind.fields() else printer(val)
 

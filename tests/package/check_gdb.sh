@@ -20,7 +20,8 @@ $CXX -std=c++17 -g -O0 "$here/gdb/values.cpp" -o "$work/values" \
 check_printed() {
     gdb -batch -nx -iex "add-auto-load-safe-path $prefix/lib" -x "$here/gdb/commands.gdb" \
         "$work/values" >"$2" 2>&1 || { cat "$2" >&2; exit 1; }
-    grep '^\$' "$2" >"$2.printed" || true
+    # The printed values, and the frame line of a stop without its " at file:line".
+    grep -E '^(\$[0-9]+ = |#0 )' "$2" | sed 's/ at [^ ]*$//' >"$2.printed" || true
     if ! diff -u "$1" "$2.printed"; then
         echo "gdb printed the values differently (full log: $2)" >&2
         exit 1

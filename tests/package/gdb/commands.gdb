@@ -1,4 +1,5 @@
 break show
+break showReferences
 run
 up
 print h
@@ -21,3 +22,5 @@ print noRegion
 print region
 print thread
 print noThread
+continue
+frame
