@@ -50,6 +50,7 @@ libdir=$(dirname "$(cd "$root" && ls usr/lib/*/libvor_core.so."${name#libvor-cor
 expect_files "$root" "$libdir/libvor_core.so.$version-gdb.py" \
     "$libdir/pkgconfig/vor_core.pc" "$libdir/cmake/vor_core/vor_coreConfig.cmake" \
     usr/include/vor/core.h usr/share/vor_core/gdb/vor_core_printers.py \
+    usr/lib/debug/vor_core/vor_core_types.debug \
     usr/share/doc/vor_core/html/index.html "usr/share/doc/$name/copyright" \
     usr/share/doc/libvor-core-dev/copyright
 if dpkg-deb -c "$runtime" | grep -E 'include/|\.pc$|\.cmake$|/libvor_core\.so$'; then

@@ -22,5 +22,6 @@ print noRegion
 print region
 print thread
 print noThread
+info locals -q -t Bounding
 continue
 frame
