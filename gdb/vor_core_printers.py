@@ -203,7 +203,7 @@ class _NameOnlyPrinter:
     """A value whose type gdb knows by name only."""
 
     def __init__(self, val):
-        self.name = val.type.strip_typedefs().unqualified().name
+        self.name = val.type.strip_typedefs().name
 
     def to_string(self):
         return "<%s: needs the debug information of libvor_core>" % self.name
@@ -264,7 +264,7 @@ def _add_types(objfile, types):
     confirm = gdb.parameter("confirm")
     gdb.execute("set confirm off")  # add-symbol-file asks otherwise
     try:
-        gdb.execute("add-symbol-file " + types, to_string=True)
+        gdb.execute('add-symbol-file "%s"' % types, to_string=True)
     finally:
         gdb.execute("set confirm " + ("on" if confirm else "off"))
 
