@@ -1,5 +1,6 @@
 // The batch routines over arrays of float4 against Eigen's fixed-size 4-vectors doing the same
-// work on the same data.
+// work on the same data; the SSE routines in the form in use beside the SSE form itself; the
+// matrix and vector operations beside Eigen's.
 #include <vor/core/math/SmallVector.h>
 #include <vor/core/math/SquareMatrix.h>
 #include <vor/core/math/VectorBatch.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -59,7 +61,6 @@ void transform(benchmark::State& state) {
     }
     countItems(state);
 }
-BENCHMARK_TEMPLATE(transform, VOR::TransformSSE)->Name("B1_transformSSE1024/vor_core");
 BENCHMARK_TEMPLATE(transform, VOR::Transform)->Name("B2_transform1024/vor_core");
 
 template <void (*Routine)(float4*, const float4*)>
@@ -71,8 +72,48 @@ void normalize(benchmark::State& state) {
     }
     countItems(state);
 }
-BENCHMARK_TEMPLATE(normalize, VOR::NormalizeSSE)->Name("B3_normalizeSSE1024/vor_core");
 BENCHMARK_TEMPLATE(normalize, VOR::Normalize)->Name("B4_normalize1024/vor_core");
+
+/// An SSE routine in the form in use, named in the row's label.
+template <void (*Run)(benchmark::State&)>
+void inFormInUse(benchmark::State& state) {
+    state.SetLabel(VOR::vectorBatchFormName(VOR::vectorBatchForm()));
+    Run(state);
+}
+
+/// An SSE routine in the SSE form, forced for the run.
+template <void (*Run)(benchmark::State&)>
+void inSSEForm(benchmark::State& state) {
+    if (!VOR_private::supportsVectorBatchForm(VOR::VectorBatchForm::SSE)) {
+        state.SkipWithError("no SSE form on this machine");
+        return;
+    }
+    const VOR::VectorBatchForm chosen = VOR::vectorBatchForm();
+    VOR_private::useVectorBatchForm(VOR::VectorBatchForm::SSE);
+    Run(state);
+    VOR_private::useVectorBatchForm(chosen);
+}
+
+void homogenize(benchmark::State& state) {
+    Vectors vectors;
+    for (auto _ : state) {
+        VOR::HomogenizeSSE(vectors.begin(), vectors.end());
+        benchmark::ClobberMemory();
+    }
+    countItems(state);
+}
+
+// The form in use (AVX2 where the machine has it) beside Eigen, and beside the SSE form.
+BENCHMARK(inFormInUse<transform<VOR::TransformSSE>>)->Name("B1_transformSSE1024/vor_core");
+BENCHMARK(inFormInUse<normalize<VOR::NormalizeSSE>>)->Name("B3_normalizeSSE1024/vor_core");
+BENCHMARK(inFormInUse<transform<VOR::TransformSSE>>)->Name("F1_transformSSE1024/vor_core");
+BENCHMARK(inSSEForm<transform<VOR::TransformSSE>>)->Name("F1_transformSSE1024/SSE_form");
+BENCHMARK(inFormInUse<normalize<VOR::NormalizeSSE>>)->Name("F2_normalizeSSE1024/vor_core");
+BENCHMARK(inSSEForm<normalize<VOR::NormalizeSSE>>)->Name("F2_normalizeSSE1024/SSE_form");
+BENCHMARK(inFormInUse<normalize<VOR::NormalizeFastSSE>>)->Name("F3_normalizeFastSSE1024/vor_core");
+BENCHMARK(inSSEForm<normalize<VOR::NormalizeFastSSE>>)->Name("F3_normalizeFastSSE1024/SSE_form");
+BENCHMARK(inFormInUse<homogenize>)->Name("F4_homogenizeSSE1024/vor_core");
+BENCHMARK(inSSEForm<homogenize>)->Name("F4_homogenizeSSE1024/SSE_form");
 
 void dotProducts(benchmark::State& state) {
     Vectors a, b(0.5f);
@@ -86,6 +127,97 @@ void dotProducts(benchmark::State& state) {
     countItems(state);
 }
 BENCHMARK(dotProducts)->Name("B5_dot1024/vor_core");
+
+constexpr std::size_t kMatrices = 64;
+
+/// kMatrices different invertible matrices: rotations about z, scaled, and translated.
+struct Matrices {
+    float4x4 data[kMatrices];
+
+    Matrices() {
+        for (std::size_t i = 0; i < kMatrices; ++i) {
+            const float t = static_cast<float>(i);
+            float4x4& m = data[i];
+            m(0, 0) = m(1, 1) = std::cos(0.1f * t) * (1.0f + 0.01f * t);
+            m(0, 1) = -std::sin(0.1f * t);
+            m(1, 0) = std::sin(0.1f * t);
+            m(2, 2) = 2.0f - 0.01f * t;
+            m(0, 3) = t;
+            m(1, 3) = -t;
+            m(2, 3) = 0.5f * t;
+        }
+    }
+};
+
+void countMatrices(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kMatrices));
+}
+
+void inverses(benchmark::State& state) {
+    const Matrices in;
+    std::optional<float4x4> out[kMatrices];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kMatrices; ++i)
+            out[i] = VOR::inverse(in.data[i]);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countMatrices(state);
+}
+BENCHMARK(inverses)->Name("V1_inverse4x4/vor_core");
+
+void determinants(benchmark::State& state) {
+    const Matrices in;
+    float out[kMatrices];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kMatrices; ++i)
+            out[i] = VOR::determinant(in.data[i]);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countMatrices(state);
+}
+BENCHMARK(determinants)->Name("V2_determinant4x4/vor_core");
+
+void transposes(benchmark::State& state) {
+    const Matrices in;
+    float4x4 out[kMatrices];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kMatrices; ++i)
+            out[i] = VOR::transpose(in.data[i]);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countMatrices(state);
+}
+BENCHMARK(transposes)->Name("V3_transpose4x4/vor_core");
+
+void crossProducts(benchmark::State& state) {
+    Vectors a, b(0.5f);
+    VOR::float3 out[kCount];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kCount; ++i)
+            out[i] = VOR::cross(VOR::float3(a.data[i][0], a.data[i][1], a.data[i][2]),
+                                VOR::float3(b.data[i][0], b.data[i][1], b.data[i][2]));
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countItems(state);
+}
+BENCHMARK(crossProducts)->Name("V4_cross1024/vor_core");
+
+void normalizedCopies(benchmark::State& state) {
+    Vectors in;
+    float4 out[kCount];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kCount; ++i)
+            out[i] = VOR::normalized(in.data[i]);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countItems(state);
+}
+BENCHMARK(normalizedCopies)->Name("V5_normalized1024/vor_core");
 
 #ifdef VOR_BENCH_HAVE_EIGEN
 
@@ -139,6 +271,86 @@ void eigenDotProducts(benchmark::State& state) {
     countItems(state);
 }
 BENCHMARK(eigenDotProducts)->Name("B5_dot1024/Eigen");
+
+/// The same matrices as Eigen's.
+struct EigenMatrices {
+    Eigen::Matrix4f data[kMatrices];
+
+    EigenMatrices() {
+        const Matrices matrices;
+        for (std::size_t i = 0; i < kMatrices; ++i)
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                    data[i](row, column) = matrices.data[i](row, column);
+    }
+};
+
+void eigenInverses(benchmark::State& state) {
+    const EigenMatrices in;
+    Eigen::Matrix4f out[kMatrices];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kMatrices; ++i)
+            out[i] = in.data[i].inverse();
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countMatrices(state);
+}
+BENCHMARK(eigenInverses)->Name("V1_inverse4x4/Eigen");
+
+void eigenDeterminants(benchmark::State& state) {
+    const EigenMatrices in;
+    float out[kMatrices];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kMatrices; ++i)
+            out[i] = in.data[i].determinant();
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countMatrices(state);
+}
+BENCHMARK(eigenDeterminants)->Name("V2_determinant4x4/Eigen");
+
+void eigenTransposes(benchmark::State& state) {
+    const EigenMatrices in;
+    Eigen::Matrix4f out[kMatrices];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kMatrices; ++i)
+            out[i] = in.data[i].transpose();
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countMatrices(state);
+}
+BENCHMARK(eigenTransposes)->Name("V3_transpose4x4/Eigen");
+
+void eigenCrossProducts(benchmark::State& state) {
+    Vectors a, b(0.5f);
+    EigenVectors left(a.floats(), 4, kCount), right(b.floats(), 4, kCount);
+    Eigen::Vector3f out[kCount];
+    for (auto _ : state) {
+        for (Eigen::Index i = 0; i < left.cols(); ++i)
+            out[i] = left.col(i).head<3>().cross(right.col(i).head<3>());
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countItems(state);
+}
+BENCHMARK(eigenCrossProducts)->Name("V4_cross1024/Eigen");
+
+void eigenNormalizedCopies(benchmark::State& state) {
+    Vectors in;
+    EigenVectors columns(in.floats(), 4, kCount);
+    Eigen::Vector4f out[kCount];
+    for (auto _ : state) {
+        for (Eigen::Index i = 0; i < columns.cols(); ++i)
+            out[i] = columns.col(i).normalized();
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    countItems(state);
+}
+BENCHMARK(eigenNormalizedCopies)->Name("V5_normalized1024/Eigen");
 
 #endif
 

@@ -9,16 +9,25 @@
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/Log.h>
 #include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogRecord.h>
 #include <vor/core/logging/LogSink.h>
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>
+#ifdef VOR_BENCH_HAVE_FMT
+#include <vor/core/logging/Format.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
 #ifdef VOR_BENCH_HAVE_SPDLOG
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/null_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <mutex>
 #endif
 
 #include <cstdio>
@@ -40,6 +49,8 @@ const LogManager::LogIndex kOffChannel = {1, "VOR_BENCH_OFF"};
 const LogManager::LogIndex kHostChannel = {2, "VOR_BENCH_HOST"};
 const LogManager::LogIndex kRotatingChannel = {3, "VOR_BENCH_ROTATING"};
 const LogManager::LogIndex kLongPrefixChannel = {4, "VOR_BENCH_PREFIX"};
+const LogManager::LogIndex kErrorChannel = {5, "VOR_BENCH_CERR"};
+const LogManager::LogIndex kRecordChannel = {6, "VOR_BENCH_RECORD"};
 constexpr const char* kLineText = "a log line of ordinary length with a number ";
 
 std::string scratchPath(const char* name) {
@@ -64,6 +75,15 @@ public:
 };
 DiscardingSink discardingSink;
 
+/// A record sink that takes each record's text and drops it.
+class DiscardingRecordSink : public VOR::Logging::RecordSink {
+public:
+    void write(const VOR::Logging::LogRecord& record) override {
+        benchmark::DoNotOptimize(record.text().data());
+    }
+};
+DiscardingRecordSink discardingRecordSink;
+
 /// Starts the library with a file channel that has both prefix items, a channel that is off, a
 /// host sink's channel and a file channel that rotates (at a size it never reaches), all
 /// configured; the files start empty for each benchmark run.
@@ -74,16 +94,20 @@ void startLibrary(const benchmark::State&) {
     setenv("VOR_BENCH_ROTATING_LOG", rotatingLogPath().c_str(), 1);
     setenv("VOR_BENCH_ROTATING_PREFIX", "threadid;datetime", 1);
     setenv("VOR_BENCH_ROTATING_ROTATE", "1000000000000:2", 1);
+    setenv("VOR_BENCH_CERR_LOG", "cerr", 1);
+    setenv("VOR_BENCH_CERR_PREFIX", "threadid;datetime", 1);
     unsetenv("VOR_BENCH_OFF_LOG");
     VOR::Core::Library::initialize();
     LogManager::instance().isEnabled(kFileChannel);
     LogManager::instance().isEnabled(kOffChannel);
     LogManager::instance().isEnabled(kRotatingChannel);
+    LogManager::instance().isEnabled(kErrorChannel);
     VOR::Logging::ChannelSettings host;
     host.hostSink = &discardingSink;
     host.prefixItems = VOR::Logging::LoggingInserter::PREFIX_THREADID |
                        VOR::Logging::LoggingInserter::PREFIX_DATETIME;
     LogManager::instance().configureChannel(kHostChannel, host);
+    LogManager::instance().addRecordSink(kRecordChannel, discardingRecordSink);
 }
 
 void stopLibrary(const benchmark::State&) {
@@ -192,6 +216,64 @@ BENCHMARK_CAPTURE(logLineTo, file, kFileChannel)
     ->Name("L5_rotatingFileLine/file")
     ->Setup(startLibrary)
     ->Teardown(stopLibrary);
+
+/// A line of three arguments (an int, a double and a string), the way a host reports a result.
+void threeArgumentsTo(benchmark::State& state, const LogManager::LogIndex& index) {
+    const std::string name = "tiles";
+    int tile = 0;
+    for (auto _ : state)
+        VOR_LOG(index) << "tile " << ++tile << " took " << 12.625 << " ms on " << name;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(threeArgumentsTo, file, kFileChannel)
+    ->Name("L6_threeArgumentsToFile/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+BENCHMARK_CAPTURE(threeArgumentsTo, host, kHostChannel)
+    ->Name("L7_threeArgumentsToHostSink/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+/// Lines into standard error (run the program with 2>/dev/null, or into a file).
+BENCHMARK_CAPTURE(logLineTo, cerr, kErrorChannel)
+    ->Name("L8_standardErrorLine/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+/// The host sink's line from four threads at once.
+BENCHMARK_CAPTURE(logLineTo, host, kHostChannel)
+    ->Name("L9_hostSinkLine4threads/vor_core")
+    ->Threads(4)
+    ->UseRealTime()
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+/// A line to a channel that has only a record sink, from one thread and from four.
+BENCHMARK_CAPTURE(logLineTo, record, kRecordChannel)
+    ->Name("R1_recordSinkLine/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+BENCHMARK_CAPTURE(logLineTo, record, kRecordChannel)
+    ->Name("R2_recordSinkLine4threads/vor_core")
+    ->Threads(4)
+    ->UseRealTime()
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+
+#ifdef VOR_BENCH_HAVE_FMT
+/// The three-argument line as a format-string statement into the durable file.
+void formatStatementToFile(benchmark::State& state) {
+    const std::string name = "tiles";
+    int tile = 0;
+    for (auto _ : state)
+        VOR_LOG_FORMAT(kFileChannel, "tile {} took {} ms on {}", ++tile, 12.625, name);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(formatStatementToFile)
+    ->Name("G1_formatStatementToFile/vor_core")
+    ->Setup(startLibrary)
+    ->Teardown(stopLibrary);
+#endif
 
 void functionLoggerOff(benchmark::State& state) {
     for (auto _ : state) {
@@ -320,6 +402,112 @@ BENCHMARK(spdlogTracePairOff)
     ->Name("P2_functionLoggerOff/spdlog")
     ->Setup(startSpdlog)
     ->Teardown(stopSpdlog);
+
+/// The nearest to a host sink: a sink that formats each message with the logger's pattern and
+/// hands the text on (here, to nothing).
+class FormattingCallbackSink final : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override {
+        spdlog::memory_buf_t text;
+        formatter_->format(message, text);
+        benchmark::DoNotOptimize(text.data());
+    }
+    void flush_() override {}
+};
+
+constexpr const char* kPattern = "%t %Y/%m/%d %H:%M:%S %v";
+
+/// Loggers with the file channel's pattern: into a file flushed after every line (as durable as
+/// the file channel), into the formatting sink, and into standard error.
+std::shared_ptr<spdlog::logger> spdPeer;
+
+template <class Sink>
+void startPeer(const std::shared_ptr<Sink>& sink, bool flushEveryLine) {
+    spdPeer = std::make_shared<spdlog::logger>("peer", sink);
+    spdPeer->set_pattern(kPattern);
+    if (flushEveryLine)
+        spdPeer->flush_on(spdlog::level::trace);
+}
+
+const std::string& spdlogPath() {
+    static const std::string path = scratchPath("spdlog_compare_bench.log");
+    return path;
+}
+
+void startFilePeer(const benchmark::State&) {
+    startPeer(std::make_shared<spdlog::sinks::basic_file_sink_mt>(spdlogPath(), true), true);
+}
+void startCallbackPeer(const benchmark::State&) {
+    startPeer(std::make_shared<FormattingCallbackSink>(), false);
+}
+void startStandardErrorPeer(const benchmark::State&) {
+    startPeer(std::make_shared<spdlog::sinks::stderr_sink_mt>(), false);
+}
+void stopPeer(const benchmark::State&) {
+    spdPeer.reset();
+    std::remove(spdlogPath().c_str());
+}
+
+void spdlogLine(benchmark::State& state) {
+    spdlog::logger& logger = *spdPeer;
+    for (auto _ : state)
+        logger.info("a log line of ordinary length with a number {}", 42);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(spdlogLine)
+    ->Name("L8_standardErrorLine/spdlog")
+    ->Setup(startStandardErrorPeer)
+    ->Teardown(stopPeer);
+BENCHMARK(spdlogLine)
+    ->Name("L9_hostSinkLine4threads/spdlog_callback")
+    ->Threads(4)
+    ->UseRealTime()
+    ->Setup(startCallbackPeer)
+    ->Teardown(stopPeer);
+
+/// The nearest to a record sink: a sink that receives each message's fields (log_msg).
+class MessageSink final : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override {
+        benchmark::DoNotOptimize(message.payload.data());
+    }
+    void flush_() override {}
+};
+
+void startMessagePeer(const benchmark::State&) {
+    startPeer(std::make_shared<MessageSink>(), false);
+}
+BENCHMARK(spdlogLine)
+    ->Name("R1_recordSinkLine/spdlog_log_msg")
+    ->Setup(startMessagePeer)
+    ->Teardown(stopPeer);
+BENCHMARK(spdlogLine)
+    ->Name("R2_recordSinkLine4threads/spdlog_log_msg")
+    ->Threads(4)
+    ->UseRealTime()
+    ->Setup(startMessagePeer)
+    ->Teardown(stopPeer);
+
+void spdlogThreeArguments(benchmark::State& state) {
+    spdlog::logger& logger = *spdPeer;
+    const std::string name = "tiles";
+    int tile = 0;
+    for (auto _ : state)
+        logger.info("tile {} took {} ms on {}", ++tile, 12.625, name);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(spdlogThreeArguments)
+    ->Name("L6_threeArgumentsToFile/spdlog_flush_on")
+    ->Setup(startFilePeer)
+    ->Teardown(stopPeer);
+BENCHMARK(spdlogThreeArguments)
+    ->Name("G1_formatStatementToFile/spdlog_flush_on")
+    ->Setup(startFilePeer)
+    ->Teardown(stopPeer);
+BENCHMARK(spdlogThreeArguments)
+    ->Name("L7_threeArgumentsToHostSink/spdlog_callback")
+    ->Setup(startCallbackPeer)
+    ->Teardown(stopPeer);
 
 #endif
 

@@ -44,6 +44,7 @@
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/Log.h>
 #include <vor/core/logging/LogManager.h>
+#include <vor/core/logging/LogRecord.h>
 #include <vor/core/logging/LogSink.h>
 #include <vor/core/logging/LogStream.h>
 #include <vor/core/logging/LoggingInserter.h>

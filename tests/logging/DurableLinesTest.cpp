@@ -1,4 +1,7 @@
-// A process killed at a random moment keeps every line whose locker release had returned.
+// A process killed at a random moment, or ended by abort(), keeps every line whose locker
+// release had returned: written through, or held in the file beside the log and appended to it
+// by the next start.
+#include "CaseName.h"
 #include "KilledChild.h"
 #include "LoggingTestSupport.h"
 #include "Threads.h"
@@ -8,11 +11,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <regex>
 #include <string>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
+using VOR::Logging::FileOptions;
 using VOR::Logging::LoggingInserter;
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
@@ -22,10 +31,12 @@ namespace {
 constexpr int kWriters = 4;
 constexpr char kChild[] = "durable_lines";
 
-/// What the child and the test share: where to write, and how many lines of each writer had
-/// been released when the child died.
+/// What the child and the test share: where to write, how, and how many lines of each writer
+/// had been released when the child died.
 struct Round {
     char path[1024];
+    bool held;                ///< text held (and appended), rather than written through
+    std::uint64_t abortAfter; ///< writer 0 calls abort() after this many lines; 0: never
     std::atomic<std::uint64_t> released[kWriters];
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "counts shared between processes");
@@ -40,8 +51,16 @@ std::string lineText(int writer, std::uint64_t line) {
 // The child: every writer writes prefixed lines as fast as it can until the process dies.
 void writeUntilKilled(void* shared) {
     Round& round = *static_cast<Round*>(shared);
-    LogStream stream(VOR::String(round.path));
+#ifdef __linux__
+    const rlimit noCore = {0, 0}; // abort() leaves no core file behind
+    setrlimit(RLIMIT_CORE, &noCore);
+#endif
+    FileOptions options;
+    options.append = round.held;
+    LogStream stream(VOR::String(round.path), options);
     stream.setPrefixItems(LoggingInserter::PREFIX_THREADID | LoggingInserter::PREFIX_DATETIME);
+    if (round.held)
+        stream.setFlushInterval(60000); // nothing reaches the log before the end but full rings
     vor::test::onThreads(kWriters, [&stream, &round](int writer) {
         for (std::uint64_t line = 0;; ++line) {
             {
@@ -51,6 +70,8 @@ void writeUntilKilled(void* shared) {
             round.released[writer].store(line + 1, std::memory_order_release);
             if (line == 0)
                 vor::test::startKillClock();
+            if (writer == 0 && line + 1 == round.abortAfter)
+                std::abort();
         }
     });
 }
@@ -87,20 +108,35 @@ std::uint64_t checkSurvivors(const std::string& text, const Round& round) {
     return lines;
 }
 
-using DurableLinesTest = vor::test::LoggingTest;
+struct Ending {
+    const char* name;
+    bool held;
+    bool abort; ///< abort() after some thousand lines, rather than a kill at a random moment
+    int rounds;
+    int emulatedRounds; ///< under Wine, where each child is this test binary started again
+};
 
-TEST_F(DurableLinesTest, EveryReleasedLineSurvivesTheProcessBeingKilled) {
+void PrintTo(const Ending& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DurableLinesTest : public vor::test::LoggingTest,
+                         public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(DurableLinesTest, EveryReleasedLineSurvivesTheEndOfTheProcess) {
+    const Ending& c = GetParam();
 #ifdef _WIN32
-    constexpr int kRounds = 10; // each child is this test binary started again under Wine
+    const int rounds = c.emulatedRounds;
 #else
-    constexpr int kRounds = 100;
+    const int rounds = c.rounds;
 #endif
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayMicroseconds(0, 10000);
+    std::uniform_int_distribution<std::uint64_t> linesBeforeAbort(1, 5000);
     std::uint64_t survivors = 0;
-    for (int n = 0; n < kRounds; ++n) {
+    for (int n = 0; n < rounds; ++n) {
         SCOPED_TRACE("round " + std::to_string(n));
         vor::test::SharedMemory memory(sizeof(Round));
         ASSERT_NE(memory.data(), nullptr);
@@ -108,14 +144,32 @@ TEST_F(DurableLinesTest, EveryReleasedLineSurvivesTheProcessBeingKilled) {
         const std::string path = pathOf("round" + std::to_string(n) + ".log");
         ASSERT_LT(path.size(), sizeof round.path);
         std::strcpy(round.path, path.c_str());
+        round.held = c.held;
+        round.abortAfter = c.abort ? linesBeforeAbort(random) : 0;
 
-        ASSERT_TRUE(vor::test::runKilledChild(
-            kChild, memory, std::chrono::microseconds(delayMicroseconds(random))));
+        const auto delay =
+            std::chrono::microseconds(c.abort ? 60000000 : delayMicroseconds(random));
+        const bool killed = vor::test::runKilledChild(kChild, memory, delay);
+        ASSERT_TRUE(killed || c.abort) << "the child ended otherwise";
+        if (c.held) {
+            FileOptions appending;
+            appending.append = true;
+            LogStream next(VOR::String(path.c_str()), appending); // the next start
+        }
         survivors += checkSurvivors(vor::test::readLog(path), round);
         if (HasFailure())
             return;
     }
     EXPECT_GT(survivors, 0u) << "no child wrote anything before it died";
 }
+
+const Ending kEndings[] = {
+    {"WrittenThroughKilled", false, false, 100, 10},
+    {"HeldKilled", true, false, 50, 5},
+    {"HeldAborted", true, true, 20, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, DurableLinesTest, ::testing::ValuesIn(kEndings),
+                         vor::test::caseName);
 
 } // namespace

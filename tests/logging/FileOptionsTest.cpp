@@ -5,9 +5,13 @@
 
 #include <vor/core/logging/Log.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using VOR::Logging::ChannelSettings;
@@ -132,15 +136,120 @@ TEST_F(FileOptionsTest, AppendedFileRotatesWhenFull) {
     EXPECT_EQ(file(), "line 1001\n");
 }
 
-TEST_F(FileOptionsTest, RenameThatFailsKeepsTheFileAndEveryLine) {
-    // A folder with a file in it cannot be replaced by the log file.
-    std::filesystem::create_directory(pathOf("options.log.1"));
-    std::ofstream(pathOf("options.log.1/in the way")) << "x";
-    setChannelVariable("_ROTATE", std::to_string(kLineBytes) + ":1");
+/// Something other than a file at one of the numbered names.
+struct BlockedName {
+    const char* name;
+    int files;   ///< how many earlier files rotation keeps
+    int blocked; ///< the number of the name that holds a folder
+    bool empty;  ///< whether the folder is empty
+};
+
+void PrintTo(const BlockedName& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlockedNameTest : public FileOptionsTest,
+                        public ::testing::WithParamInterface<BlockedName> {};
+
+// A rename or remove that fails (or would move or remove a folder) stops rotation: the file
+// grows on, every kept file stays, and the folder stays where it was.
+TEST_P(BlockedNameTest, KeepsEveryLineAndTheFolder) {
+    const BlockedName& c = GetParam();
+    const std::string folder = pathOf("options.log." + std::to_string(c.blocked));
+    std::filesystem::create_directory(folder);
+    if (!c.empty)
+        std::ofstream(folder + "/in the way") << "x";
+    setChannelVariable("_ROTATE", std::to_string(kLineBytes) + ":" + std::to_string(c.files));
     start();
+    constexpr int kLines = 6;
+    for (int i = 0; i < kLines; ++i)
+        writeLocker(i, 1);
+    std::string kept;
+    for (int number = c.files; number >= 0; --number) {
+        if (number != c.blocked)
+            kept += file(number);
+    }
+    EXPECT_EQ(kept, "line 1000\nline 1001\nline 1002\nline 1003\nline 1004\nline 1005\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::filesystem::is_empty(folder), c.empty);
+    for (int number = 1; number <= c.files; ++number)
+        EXPECT_TRUE(number == c.blocked ||
+                    !std::filesystem::is_directory(pathOf("options.log." + std::to_string(number))))
+            << "the folder moved to " << number;
+}
+
+const BlockedName kBlockedNames[] = {
+    {"OnlyNumber", 1, 1, false}, {"BelowTheLast", 3, 2, false}, {"EmptyBelowTheLast", 3, 2, true},
+    {"TheLast", 3, 3, false},    {"EmptyTheLast", 3, 3, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, BlockedNameTest, ::testing::ValuesIn(kBlockedNames),
+                         vor::test::caseName);
+
+// Each rotation touches only the numbered names that exist: the largest count costs no more
+// than a small one.
+TEST_F(FileOptionsTest, LargestFileCountInCodeRotatesAsASmallOne) {
+    start();
+    ChannelSettings settings;
+    settings.sink = "options.log";
+    settings.file.rotateBytes = kLineBytes;
+    settings.file.rotateFiles = 4294967295u;
+    LogManager::instance().configureChannel(index(), settings);
     for (int i = 0; i < 3; ++i)
         writeLocker(i, 1);
-    EXPECT_EQ(file(), "line 1000\nline 1001\nline 1002\n");
+    EXPECT_EQ(file(2) + file(1) + file(), "line 1000\nline 1001\nline 1002\n");
+}
+
+struct Leftover {
+    const char* name;
+    const char* text; ///< what the file holds before the appending start
+    const char* expected;
+};
+
+void PrintTo(const Leftover& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppendAfterTest : public FileOptionsTest, public ::testing::WithParamInterface<Leftover> {};
+
+// A run killed while its text went out leaves part of a line: the next run's first line still
+// starts a line of its own.
+TEST_P(AppendAfterTest, FirstLineStartsALine) {
+    std::ofstream(pathOf("options.log"), std::ios::binary) << GetParam().text;
+    setChannelVariable("_APPEND", "1");
+    start();
+    VOR_LOG(index()) << "added";
+    EXPECT_EQ(file(), GetParam().expected);
+}
+
+const Leftover kLeftovers[] = {
+    {"EmptyFile", "", "added\n"},
+    {"WholeLines", "kept\n", "kept\nadded\n"},
+    {"PartOfALine", "kept\npar", "kept\npar\nadded\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, AppendAfterTest, ::testing::ValuesIn(kLeftovers),
+                         vor::test::caseName);
+
+// Within a process one file is one stream, whatever the spelling of its name: a second opening
+// would empty what the first stream wrote.
+TEST_F(FileOptionsTest, TwoSpellingsOfOneFileShareOneStream) {
+    const std::string spellings[] = {"./options.log", pathOf("options.log")};
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        start();
+        LogManager& manager = LogManager::instance();
+        const LogManager::LogIndex other = {1, "unused"};
+        ChannelSettings settings;
+        settings.sink = spelling.c_str();
+        VOR_LOG(index()) << "first";
+        manager.configureChannel(other, settings);
+        VOR_LOG(other) << "second";
+        VOR_LOG(index()) << "third";
+        EXPECT_EQ(&manager.getLogStream(other), &manager.getLogStream(index()));
+        EXPECT_EQ(file(), "first\nsecond\nthird\n");
+        stop();
+    }
 }
 
 /// Threads release lockers of three lines together, so that writes carry the texts of several:
@@ -173,6 +282,114 @@ TEST_F(FileOptionsTest, RotationUnderThreadsKeepsEveryLockerWhole) {
     }
     EXPECT_EQ(lines, std::size_t(3 * kThreads * kLockers));
     EXPECT_GT(files, 10);
+}
+
+// A line that crosses the end of the sink's buffer is weighed whole: were its first part
+// weighed alone, the line could fit where it does not. Lines of 41 to 121 bytes wrap the buffer
+// some ten times per thread count.
+TEST_F(FileOptionsTest, LinesAcrossTheBufferEndNeverTakeAFilePastItsSize) {
+    constexpr std::uintmax_t kSize = 540;
+    constexpr int kShortest = 41;
+#ifdef _WIN32
+    constexpr std::uintmax_t kLimit = kSize + kSize / kShortest; // a line feed takes two bytes
+#else
+    constexpr std::uintmax_t kLimit = kSize;
+#endif
+    setChannelVariable("_ROTATE", std::to_string(kSize) + ":2");
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        start();
+        LogStream& stream = LogManager::instance().getLogStream(index());
+        std::atomic<int> oversized{0};
+        vor::test::onThreads(threads, [&](int thread) {
+            for (int i = 0; i < 10000 / threads; ++i) {
+                {
+                    LogStreamLocker locker(&stream);
+                    stream.ostr() << std::string(kShortest - 1 + (i * 7 + thread) % 81, 'x')
+                                  << '\n';
+                }
+                std::error_code error; // the file may be between its two names
+                const std::uintmax_t size = std::filesystem::file_size("options.log", error);
+                if (!error && size > kLimit)
+                    ++oversized;
+            }
+        });
+        EXPECT_EQ(oversized, 0);
+        stop();
+    }
+}
+
+/// Whether `done()` holds within some seconds: far longer than any interval the tests ask, so
+/// that only text that is never written fails.
+template <class Done>
+bool soon(Done done) {
+    for (int wait = 0; wait < 2000 && !done(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// A held line reaches the file with no further statement; meanwhile it is in the held file,
+// which has the log's permissions and goes at the stop.
+TEST_F(FileOptionsTest, HeldLineReachesTheFileWhileTheProcessIdles) {
+    setChannelVariable("_FLUSH", "50");
+    start();
+    VOR_LOG(index()) << "held";
+    const std::string held = pathOf("options.log.held");
+    ASSERT_TRUE(std::filesystem::exists(held));
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(held).permissions(),
+              std::filesystem::status(pathOf("options.log")).permissions());
+#endif
+    EXPECT_TRUE(soon([&] { return file() == "held\n"; })) << file();
+    stop();
+    EXPECT_FALSE(std::filesystem::exists(held));
+}
+
+// A second stream on a file whose held file another stream of the process has leaves it alone:
+// taking its text would write it twice.
+TEST_F(FileOptionsTest, SecondStreamLeavesTheHeldFileOfTheFirst) {
+    VOR::Logging::FileOptions appending;
+    appending.append = true;
+    {
+        LogStream first("options.log");
+        first.setFlushInterval(60000);
+        {
+            LogStreamLocker locker(&first);
+            first.ostr() << "held\n";
+        }
+        LogStream second("options.log", appending);
+    }
+    EXPECT_EQ(file(), "held\n");
+}
+
+#ifdef __linux__
+// Nothing is made beside a device: its text is written through.
+TEST_F(FileOptionsTest, DeviceIsWrittenThrough) {
+    LogStream stream("/dev/null");
+    stream.setFlushInterval(60000);
+    LogStreamLocker locker(&stream);
+    stream.ostr() << "dropped\n";
+    EXPECT_FALSE(std::filesystem::exists("/dev/null.held"));
+}
+#endif
+
+// The smallest interval asked for a sink holds; 0 writes through again.
+TEST_F(FileOptionsTest, SinkTakesTheSmallestIntervalAsked) {
+    start();
+    LogManager& manager = LogManager::instance();
+    const LogManager::LogIndex other = {1, "unused"};
+    ChannelSettings settings;
+    settings.sink = "options.log";
+    manager.configureChannel(other, settings);
+    manager.setFlushInterval(index(), 60000);
+    VOR_LOG(index()) << "first";
+    EXPECT_EQ(file(), "");
+    manager.setFlushInterval(other, 20);
+    EXPECT_TRUE(soon([&] { return file() == "first\n"; })) << file();
+    manager.setFlushInterval(other, 0);
+    VOR_LOG(other) << "second";
+    EXPECT_EQ(file(), "first\nsecond\n");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("options.log.held")));
 }
 
 struct BadRotation {

@@ -291,7 +291,7 @@ TEST_F(HeldFileSinkTest, BlockedWaiterReturnsWhenTheWriteBeforeItsTextIsOver) {
     std::string text;
     {
         vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
-        ASSERT_TRUE(writer.blockedIn(SYS_writev));
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
         vor::test::ObservedThread waiter([&] { writeLine(stream, "second"); });
         ASSERT_TRUE(waiter.blockedIn(SYS_futex));
         text = sink.pipe.drain();
@@ -312,7 +312,7 @@ TEST_F(HeldFileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIs
     std::string text;
     {
         vor::test::ObservedThread first([&] { writeLine(stream, "x"); });
-        ASSERT_TRUE(first.blockedIn(SYS_writev));
+        ASSERT_TRUE(first.blockedIn(SYS_write));
         vor::test::ObservedThread waiter([&] { writeLine(stream, waiterLine); });
         ASSERT_TRUE(waiter.blockedIn(SYS_futex));
         vor::test::ObservedThread covering([&] { writeLine(stream, "v"); });
@@ -324,7 +324,7 @@ TEST_F(HeldFileSinkTest, WaiterReturnsWhenTheWriteOfItsTextIsOverThoughTheNextIs
         EXPECT_TRUE(first.finished());
         EXPECT_TRUE(covering.finished());
         vor::test::ObservedThread next([&] { writeLine(stream, "z"); });
-        EXPECT_TRUE(next.blockedIn(SYS_writev));
+        EXPECT_TRUE(next.blockedIn(SYS_write));
         waiter.resume();
         EXPECT_TRUE(waiter.finished());
         text = sink.pipe.drain();
@@ -343,7 +343,7 @@ TEST_F(HeldFileSinkTest, TextHandedOverBeforeAFailedWriteIsDroppedWithIt) {
     std::string text;
     {
         vor::test::ObservedThread failing([&] { writeLine(stream, "x"); });
-        ASSERT_TRUE(failing.blockedIn(SYS_writev));
+        ASSERT_TRUE(failing.blockedIn(SYS_write));
         vor::test::ObservedThread waiter([&] { writeLine(stream, "u"); });
         ASSERT_TRUE(waiter.blockedIn(SYS_futex));
         // The first write fails while the waiter is stopped; then a reader makes room again.
@@ -371,7 +371,7 @@ TEST_F(HeldFileSinkTest, WriterWaitsOnlyBrieflyForTheLockHoldersText) {
     std::string text;
     {
         vor::test::ObservedThread writer([&] { writeLine(stream, "first"); });
-        ASSERT_TRUE(writer.blockedIn(SYS_writev));
+        ASSERT_TRUE(writer.blockedIn(SYS_write));
         vor::test::ObservedThread next([&] { writeLine(stream, "second"); });
         ASSERT_TRUE(next.blockedIn(SYS_futex));
         vor::test::ObservedThread holder([&] {

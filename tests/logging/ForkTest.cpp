@@ -10,8 +10,10 @@
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -52,8 +54,29 @@ TEST_F(ForkTest, ChildLogsWhenAnotherThreadHeldTheStreamsLockAtTheFork) {
     });
     holder.join();
     EXPECT_EQ(child.wait(kChildLimit), 0);
-    const std::vector<std::string> lines = vor::test::splitLines(vor::test::readLog("held.log"));
-    EXPECT_EQ(lines, (std::vector<std::string>{"parent line", "child line"}));
+    // The child may take the lock as soon as the holder lets it go, before the parent's line
+    // reaches the file: each line is there once and whole, in either order.
+    std::vector<std::string> lines = vor::test::splitLines(vor::test::readLog("held.log"));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"child line", "parent line"}));
+}
+
+// A held stream's text goes out at the fork. The child writes through, since the held file is
+// its parent's, and leaves that file to the parent.
+TEST_F(ForkTest, ForkWritesTheHeldTextAndTheChildWritesThrough) {
+    LogStream stream("held.log");
+    stream.setFlushInterval(60000);
+    writeLine(stream, "before");
+    ASSERT_EQ(vor::test::readLog("held.log"), "");
+    vor::test::ForkedChild child([&] {
+        writeLine(stream, "child");
+        return vor::test::readLog("held.log") == "before\nchild\n" ? 0 : 1;
+    });
+    EXPECT_EQ(child.wait(kChildLimit), 0);
+    EXPECT_EQ(vor::test::readLog("held.log"), "before\nchild\n");
+    EXPECT_TRUE(std::filesystem::exists("held.log.held"));
+    writeLine(stream, "after");
+    EXPECT_EQ(vor::test::readLog("held.log"), "before\nchild\n");
 }
 
 // Threads write lines and configure new channels all the time while another thread forks;
@@ -113,6 +136,30 @@ TEST_F(ForkTest, ForksAmidWritingThreadsKeepEveryLineOnce) {
     EXPECT_EQ(children.size(), std::size_t(kForks));
     for (const auto& [fork, count] : children)
         EXPECT_EQ(count, 1) << "child " << fork;
+}
+
+// The fork handlers hold the manager's lock across the fork while another thread stops and
+// starts logging, which destroys that lock and makes a new one.
+TEST_F(ForkTest, ForksWhileAnotherThreadStopsAndStartsLogging) {
+    constexpr int kForks = 200;
+    const std::string name = channelName();
+    setVariable(name + "_LOG", "restart.log");
+    std::atomic<bool> stop{false};
+    std::thread restarter([&] {
+        while (!stop) {
+            LogManager::initialize();
+            LogManager::instance().isEnabled({0, name.c_str()});
+            LogManager::terminate();
+        }
+    });
+    int finished = 0;
+    for (int fork = 0; fork < kForks; ++fork) {
+        vor::test::ForkedChild child([] { return 0; });
+        finished += child.wait(kChildLimit) == 0;
+    }
+    stop = true;
+    restarter.join();
+    EXPECT_EQ(finished, kForks);
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "CaseName.h"
 #include "LoggingTestSupport.h"
-#include "Throws.h"
 
 #include <vor/core/ThreadID.h>
-#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/FunctionLogger.h>
 #include <vor/core/logging/LogManager.h>
 #include <vor/core/logging/LogStream.h>
@@ -15,8 +13,6 @@ using VOR::Logging::FunctionLogger;
 using VOR::Logging::LogManager;
 using VOR::Logging::LogStream;
 using VOR::Logging::LogStreamLocker;
-
-using vor::test::throws;
 
 namespace {
 
@@ -171,11 +167,12 @@ TEST_F(FunctionLoggerTest, DisabledChannelWritesNothing) {
     EXPECT_EQ(trace(), "");
 }
 
-TEST_F(FunctionLoggerTest, NeedsAStartedManager) {
+TEST_F(FunctionLoggerTest, WritesNothingWithoutAStartedManager) {
     LogManager::terminate();
     managerRunning_ = false;
-    EXPECT_TRUE(throws<VOR::InternalException>([&] { FunctionLogger("Scope", "f", index()); },
-                                               "core/logging/LogManager.cpp", "pLogManager_"));
+    EXPECT_NO_THROW({ FunctionLogger("Scope", "f", index()); });
+    EXPECT_NO_THROW({ FunctionLogger("Scope", "f", 0, index()); });
+    EXPECT_EQ(trace(), "");
 }
 
 TEST_F(FunctionLoggerTest, ExitLineIsDroppedWhenTheManagerStoppedFirst) {

@@ -4,8 +4,13 @@
 
 #include <vor/core/logging/Log.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using VOR::Logging::ChannelSettings;
@@ -94,13 +99,63 @@ TEST_F(HostSinkTest, ThrowingSinkDropsOnlyThatText) {
     EXPECT_EQ(sink_.texts, (std::vector<std::string>{line("kept"), line("kept too")}));
 }
 
-TEST_F(HostSinkTest, TextTheSinkLogsItselfComesWithTheNextText) {
+// The sink logs during every call: its text comes in a call of its own right after, and what it
+// logs during that call goes to standard error, so that the sink does not feed itself for ever.
+TEST_F(HostSinkTest, TextTheSinkLogsItselfIsDeliveredRightAfterItsCall) {
     const LogManager::LogIndex channel = index();
     sink_.echo = &channel;
+    ::testing::internal::CaptureStderr();
     VOR_LOG(index()) << "first";
-    VOR_LOG(index()) << "second";
-    EXPECT_EQ(sink_.texts,
-              (std::vector<std::string>{line("first"), line("echo of call 0") + line("second")}));
+    LogManager::terminate();
+    LogManager::initialize();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), line("echo of call 1"));
+    EXPECT_EQ(sink_.texts, (std::vector<std::string>{line("first"), line("echo of call 0")}));
+}
+
+/// Forwards each text it receives, once, to the other sink's channel.
+class ForwardingSink : public vor::test::KeepingSink {
+public:
+    void write(const char* text, std::size_t size) override {
+        KeepingSink::write(text, size);
+        if (std::string(text, size).rfind("forwarded", 0) != 0)
+            VOR_LOG(*pOther) << "forwarded " << std::string(text, size - 1);
+    }
+    const LogManager::LogIndex* pOther = nullptr;
+};
+
+TEST_F(HostSinkTest, SinksForwardingToEachOthersChannelsDoNotDeadlock) {
+    constexpr int kLines = 5000;
+    const std::string names[2] = {channelName("_A"), channelName("_B")};
+    const LogManager::LogIndex channels[2] = {{1, names[0].c_str()}, {2, names[1].c_str()}};
+    ForwardingSink sinks[2];
+    for (int i = 0; i < 2; ++i) {
+        sinks[i].pOther = &channels[1 - i];
+        ChannelSettings settings;
+        settings.hostSink = &sinks[i];
+        LogManager::instance().configureChannel(channels[i], settings);
+    }
+    std::atomic<int> done{0};
+    std::thread writers[2];
+    for (int i = 0; i < 2; ++i) {
+        writers[i] = std::thread([&, i] {
+            for (int n = 0; n < kLines; ++n)
+                VOR_LOG(channels[i]) << "line " << n;
+            ++done;
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (done < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (done < 2) {
+        std::fprintf(stderr, "the writers are deadlocked\n");
+        std::abort(); // they cannot be joined
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    LogManager::terminate(); // every text is delivered once the library stops
+    LogManager::initialize();
+    for (const ForwardingSink& sink : sinks)
+        EXPECT_EQ(sink.texts.size(), std::size_t(2 * kLines));
 }
 
 } // namespace

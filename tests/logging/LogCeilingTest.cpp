@@ -1,17 +1,17 @@
 // Statements above the compile-time ceiling: no code, so they need no manager at all.
 #define VOR_LOG_MAX_LEVEL 2
 
-#include "Throws.h"
+#include "LoggingTestSupport.h"
 
-#include <vor/core/exceptions/InternalException.h>
 #include <vor/core/logging/Log.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <type_traits>
+#include <vector>
 
 using VOR::Logging::LogManager;
-using vor::test::throws;
 
 namespace {
 
@@ -27,16 +27,19 @@ TEST(LogCeilingTest, StatementsAboveTheCeilingAreCompiledOut) {
     static_assert(std::is_empty<VOR::Logging::NoFunctionLogger>::value, "nothing kept");
 }
 
-TEST(LogCeilingTest, StatementsAtTheCeilingAskTheManager) {
-    const auto leveled = [] { VOR_LOG_LEVEL(2, kChannel) << "asked"; };
-    EXPECT_TRUE(
-        throws<VOR::InternalException>(leveled, "core/logging/LogManager.cpp", "pLogManager_"));
-    const auto traced = [] { VOR_TRACE_FUNCTION_LEVEL("Scope", 2, kChannel); };
-    EXPECT_TRUE(
-        throws<VOR::InternalException>(traced, "core/logging/LogManager.cpp", "pLogManager_"));
-    const auto plain = [] { VOR_LOG(kChannel) << "asked"; };
-    EXPECT_TRUE(
-        throws<VOR::InternalException>(plain, "core/logging/LogManager.cpp", "pLogManager_"));
+TEST(LogCeilingTest, StatementsAtTheCeilingAreWritten) {
+    LogManager::initialize();
+    vor::test::KeepingSink sink;
+    VOR::Logging::ChannelSettings settings;
+    settings.hostSink = &sink;
+    settings.level = 2;
+    LogManager::instance().configureChannel(kChannel, settings);
+    VOR_LOG_LEVEL(2, kChannel) << "leveled";
+    { VOR_TRACE_FUNCTION_LEVEL("Scope", 2, kChannel); }
+    VOR_LOG(kChannel) << "plain";
+    LogManager::terminate();
+    EXPECT_EQ(sink.texts, (std::vector<std::string>{"leveled\n", "Enter Scope::TestBody\n",
+                                                    "Exit  Scope::TestBody\n", "plain\n"}));
 }
 
 } // namespace

@@ -108,4 +108,31 @@ TEST_F(LogMacrosTest, ThrowingArgumentEndsTheLineAndReleasesTheLock) {
     EXPECT_EQ(log(), "begun \nnext\n");
 }
 
+TEST_F(LogMacrosTest, StatementInsideAnArgumentWritesItsLineFirst) {
+    const auto inner = [](const LogManager::LogIndex& index) {
+        VOR_LOG(index) << "inner";
+        return 1;
+    };
+    VOR_LOG(on()) << "outer " << inner(on());
+    VOR_LOG(on()) << "outer " << [this] {
+        VOR_LOG(on()) << "lambda";
+        VOR_LOG(off()) << "off";
+        return 2;
+    }();
+    EXPECT_EQ(log(), "inner\nouter 1\nlambda\nouter 2\n");
+}
+
+TEST(LogStatementsNotStartedTest, WriteNothingAndReturn) {
+    const LogManager::LogIndex index = {0, "VOR_NOT_STARTED"};
+    int evaluations = 0;
+    const auto statements = [&] {
+        VOR_LOG(index) << ++evaluations;
+        VOR_LOG_LEVEL(1, index) << ++evaluations;
+        VOR_TRACE_FUNCTION("Scope", index);
+        VOR_TRACE_FUNCTION_LEVEL("Scope", 1, index);
+    };
+    EXPECT_NO_THROW(statements());
+    EXPECT_EQ(evaluations, 0);
+}
+
 } // namespace

@@ -225,17 +225,17 @@ TEST_F(LogManagerTest, MegabytePrefixValueGivesItsItems) {
 TEST_F(LogManagerTest, ChannelsNamingOneSinkShareItsStreamWithTheirOwnLevels) {
     const LogManager::LogIndex first = channel(0, "_A");
     const LogManager::LogIndex second = channel(1, "_B");
-    const LogManager::LogIndex sameFileOtherText = channel(2, "_C");
+    const LogManager::LogIndex sameFileOtherSpelling = channel(2, "_C");
     configure(first, "_LOG", "shared.log");
     configure(first, "_LEVEL", "1");
     configure(first, "_PREFIX", "threadid");
     configure(second, "_LOG", "shared.log");
     configure(second, "_LEVEL", "5");
     configure(second, "_PREFIX", "datetime");
-    configure(sameFileOtherText, "_LOG", "./shared.log");
+    configure(sameFileOtherSpelling, "_LOG", "./shared.log");
 
     EXPECT_EQ(&manager().getLogStream(first), &manager().getLogStream(second));
-    EXPECT_NE(&manager().getLogStream(first), &manager().getLogStream(sameFileOtherText));
+    EXPECT_EQ(&manager().getLogStream(first), &manager().getLogStream(sameFileOtherSpelling));
     EXPECT_FALSE(manager().isEnabled(3, first));
     EXPECT_TRUE(manager().isEnabled(3, second));
     const VOR::String id = VOR::ThreadID().asString();

@@ -204,6 +204,32 @@ TEST_F(LoggingMemoryTest, ChannelWhoseConfigurationFailsIsConfiguredAfreshOnItsN
     LogManager::terminate();
 }
 
+// The configuration runs the host's hooks, which may log: here the hook configures a second
+// channel of the same sink while the first channel's stream is being made.
+TEST_F(LoggingMemoryTest, HookThatOpensTheSinkBeingOpenedLeavesBothChannelsOnOneStream) {
+    const std::string first = channelName() + "_first";
+    const std::string second = channelName() + "_second";
+    setVariable(first + "_LOG", "shared.log");
+    setVariable(second + "_LOG", "shared.log");
+    const LogManager::LogIndex firstIndex{1, first.c_str()};
+    const LogManager::LogIndex secondIndex{0, second.c_str()};
+    LogManager::initialize();
+    LogManager& manager = LogManager::instance();
+    {
+        vor::test::CallInAllocation hostLogs("core/logging/LogManager.cpp",
+                                             [&] { manager.isEnabled(secondIndex); });
+        ASSERT_TRUE(manager.isEnabled(firstIndex));
+    }
+    LogStream& stream = manager.getLogStream(firstIndex);
+    EXPECT_EQ(&manager.getLogStream(secondIndex), &stream);
+    {
+        LogStreamLocker locker(&stream);
+        stream.ostr() << "x\n";
+    }
+    EXPECT_EQ(vor::test::readLog("shared.log"), "x\n");
+    LogManager::terminate();
+}
+
 TEST_F(LoggingMemoryTest, FunctionLoggerThatCannotIndentWritesNoEnterLine) {
     const std::string name = channelName();
     setVariable(name + "_LOG", "unmatched.log");

@@ -3,9 +3,11 @@
 // the file the first wrote. The inputs are the same everywhere (made from integers only):
 // ordinary values, raw bit patterns and values around the thresholds, 2359296 vectors per
 // routine; every one of the 2^32 floats (as a digest per 2^24 of them) and the 65536 halves.
-// Usage: vor_core_batch_digest write|compare <file> [threads]
+// Usage: vor_core_batch_digest write|compare <file> [threads] [form]
 // `compare` prints the counts per routine and exits with 0 when every result that is not a NaN
 // has the same bits, NormalizeFastSSE excepted: its estimate may differ within its bound.
+// `form` names the form of the SSE routines to force ("SSE", "AVX2", "NEON" or "portable"), so
+// that one machine compares two of its forms: `write` with one, `compare` with the other.
 #include <vor/core/math/HalfBatch.h>
 #include <vor/core/math/VectorBatch.h>
 
@@ -243,6 +245,18 @@ bool get(std::FILE* file, std::vector<T>& values) {
     return std::fread(values.data(), sizeof(T), values.size(), file) == values.size();
 }
 
+/// Makes the SSE routines use the form of that name; false when there is none or it cannot run.
+bool forceForm(const std::string& name) {
+    for (int i = 0; i < 4; ++i) {
+        const auto form = static_cast<VectorBatchForm>(i);
+        if (name == vectorBatchFormName(form) && VOR_private::supportsVectorBatchForm(form)) {
+            VOR_private::useVectorBatchForm(form);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -259,7 +273,12 @@ int main(int argc, char** argv) {
         std::perror(argv[2]);
         return 2;
     }
-    std::printf("half batch form %s, SupportsSSE %d\n", halfBatchFormName(halfBatchForm()),
+    if (argc > 4 && !forceForm(argv[4])) {
+        std::fprintf(stderr, "%s: not a form this machine runs\n", argv[4]);
+        return 2;
+    }
+    std::printf("half batch form %s, vector batch form %s, SupportsSSE %d\n",
+                halfBatchFormName(halfBatchForm()), vectorBatchFormName(vectorBatchForm()),
                 SupportsSSE());
     bool agree = true;
     const std::vector<float4> in = inputs();

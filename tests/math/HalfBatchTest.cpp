@@ -3,6 +3,7 @@
 
 #include "CaseName.h"
 #include "FloatBits.h"
+#include "ReportedFeatures.h"
 #include "Threads.h"
 #include "Throws.h"
 
@@ -13,14 +14,9 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <random>
-#include <set>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -420,31 +416,11 @@ TEST(HalfBatchFormTest, TheBuiltFormsAreThoseOfTheProcessor) {
 }
 
 #if defined(VOR_FORMS_X86) // the AVX2 form is built
-/// Whether the processor has AVX2 and F16C and the system lets programs use them, as the system
-/// reports it (the kernel leaves out features whose register state it does not save).
-bool systemReportsAvx2AndF16c() {
-#ifdef __linux__
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    for (std::string line; std::getline(cpuinfo, line);) {
-        if (line.compare(0, 5, "flags") != 0)
-            continue;
-        std::istringstream flags(line.substr(line.find(':') + 1));
-        std::set<std::string> names{std::istream_iterator<std::string>(flags), {}};
-        return names.count("avx2") != 0 && names.count("f16c") != 0;
-    }
-    ADD_FAILURE() << "no flags in /proc/cpuinfo";
-    return false;
-#else
-    // GCC's own reading of the processor, which asks for the saved register state as well.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
-#endif
-}
-
 // Every form gives the same results, so only this shows a misread processor.
 TEST(HalfBatchFormTest, FastFormIsSupportedExactlyWhereTheSystemReportsIt) {
+    const vor::test::ReportedFeatures reported = vor::test::reportedFeatures();
     EXPECT_EQ(VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C),
-              systemReportsAvx2AndF16c());
+              reported.avx2 && reported.f16c);
 }
 #endif
 

@@ -352,6 +352,17 @@ const NormalizeCase kNormalizeCases[] = {
 INSTANTIATE_TEST_SUITE_P(SmallVectorTest, NormalizeTest, ::testing::ValuesIn(kNormalizeCases),
                          vor::test::caseName);
 
+TEST_P(NormalizeTest, NormalizedReturnsTheSameCopy) {
+    const float2 v = GetParam().input;
+    EXPECT_TRUE(identicalElements(normalized(v), GetParam().expected));
+    EXPECT_TRUE(identicalElements(v, GetParam().input));
+}
+
+template <typename T>
+using NormalizedCopy = decltype(normalized(std::declval<const T&>()));
+static_assert(std::is_same_v<NormalizedCopy<float3>, float3> &&
+              !Offers<NormalizedCopy, int3>::value);
+
 TEST(SmallVectorTest, NormalizeMultipliesRatherThanDivides) {
     // The (3, 14) case above tells the two apart.
     EXPECT_NE(3 * kRecip205, 3 / std::sqrt(205.0f));

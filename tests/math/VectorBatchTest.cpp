@@ -1,16 +1,24 @@
+#include <vor/core/exceptions/ParameterException.h>
 #include <vor/core/math/VectorBatch.h>
 
 #include "Builders.h"
 #include "CaseName.h"
 #include "FloatBits.h"
+#include "ReportedFeatures.h"
+#include "Threads.h"
+#include "Throws.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
+#include <random>
+#include <vector>
 
 #if defined(VOR_FORMS_X86)
 #include <xmmintrin.h>
@@ -238,6 +246,233 @@ TEST(VectorBatchTest, NormalizeFastSSEHoldsItsBoundForEveryLength) {
 
 TEST(VectorBatchTest, ProcessorOffersSSE2) {
     EXPECT_TRUE(SupportsSSE());
+}
+
+// The forms of the SSE routines.
+
+struct FormCase {
+    const char* name;
+    VectorBatchForm form;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FormCase kForms[] = {{"SSE", VectorBatchForm::SSE},
+                           {"AVX2", VectorBatchForm::AVX2},
+                           {"NEON", VectorBatchForm::NEON},
+                           {"PORTABLE", VectorBatchForm::PORTABLE}};
+
+/// Runs a test with one form forced (skipped where the machine lacks it) and gives the form
+/// chosen at first use back afterwards.
+class VectorBatchFormTest : public ::testing::TestWithParam<FormCase> {
+protected:
+    void SetUp() override {
+        if (!VOR_private::supportsVectorBatchForm(GetParam().form)) {
+            GTEST_SKIP() << GetParam().name << " is not built for or supported on this machine";
+        }
+        VOR_private::useVectorBatchForm(GetParam().form);
+        ASSERT_EQ(vectorBatchForm(), GetParam().form);
+    }
+    void TearDown() override { VOR_private::useVectorBatchForm(chosen_); }
+
+    /// Runs `routine` on the vectors with `form` in use, then the form under test again.
+    static void runIn(VectorBatchForm form, Routine routine, std::vector<float4>& vectors) {
+        VOR_private::useVectorBatchForm(form);
+        routine(vectors.data(), vectors.data() + vectors.size());
+        VOR_private::useVectorBatchForm(GetParam().form);
+    }
+
+private:
+    const VectorBatchForm chosen_ = vectorBatchForm();
+};
+
+/// Every input of the routine table, values around the thresholds, every kind of special
+/// component, and ordinary vectors over a wide range of magnitudes.
+std::vector<float4> mixedVectors() {
+    std::vector<float4> vectors;
+    for (const BatchCase& c : kBatchCases) {
+        vectors.push_back(c.input);
+    }
+    const float specials[] = {0.0f,   -0.0f,      kInf,     -kInf,    kNaN,
+                              1e-45f, -0x1p-126f, 3e38f,    0x1p-23f, 0x1.000002p-23f,
+                              1.0f,   -1.0f,      0x1p-12f, 3.4e-4f,  -2.5f};
+    std::mt19937 random(32);
+    for (float special : specials) {
+        for (int c = 0; c < 4; ++c) {
+            float4 v(0.5f, -0.25f, 2.0f, 1.5f);
+            v[c] = special;
+            vectors.push_back(v);
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        float4 v;
+        for (float& c : v) {
+            const int exponent = static_cast<int>(random() % 80) - 40;
+            c = std::ldexp(static_cast<float>(random() % 2000000) / 1e6f - 1.0f, exponent);
+        }
+        vectors.push_back(v);
+    }
+    return vectors;
+}
+
+/// A matrix of values of several magnitudes and both signs.
+void transformByMixedMatrixSSE(float4* f, const float4* l) {
+    float4x4 m = countingMatrix();
+    m(1, 1) = -3.0f;
+    m(3, 0) = 1e-3f;
+    TransformSSE(m, f, l);
+}
+
+struct SSERoutine {
+    const char* name;
+    Routine routine;
+    bool estimate; ///< NormalizeFastSSE: the portable form computes 1 / sqrt(s) exactly
+};
+const SSERoutine kSSERoutines[] = {{"NormalizeSSE", NormalizeSSE, false},
+                                   {"NormalizeFastSSE", NormalizeFastSSE, true},
+                                   {"HomogenizeSSE", HomogenizeSSE, false},
+                                   {"TransformSSE", transformByMixedMatrixSSE, false}};
+
+/// The form whose bits a form must give: the portable one; for NormalizeFastSSE under AVX2 the
+/// SSE form, whose estimate instruction it uses lane by lane; none for the other estimates.
+bool referenceFor(VectorBatchForm form, const SSERoutine& r, VectorBatchForm& reference) {
+    if (!r.estimate) {
+        reference = VectorBatchForm::PORTABLE;
+        return true;
+    }
+    reference = VectorBatchForm::SSE;
+    return form == VectorBatchForm::AVX2;
+}
+
+// Whole blocks, the rest after them and every position within a block: the mixed vectors at
+// every shift, and ranges of every length up to beyond two blocks at both halves of 32 bytes.
+TEST_P(VectorBatchFormTest, EveryRangeGivesTheReferenceFormsBits) {
+    const std::vector<float4> mixed = mixedVectors();
+    for (const SSERoutine& r : kSSERoutines) {
+        VectorBatchForm reference;
+        if (!referenceFor(GetParam().form, r, reference)) {
+            continue;
+        }
+        for (std::size_t shift = 0; shift < 8; ++shift) {
+            std::vector<float4> in(mixed.begin() + shift, mixed.end());
+            std::vector<float4> expected = in, actual = in;
+            runIn(reference, r.routine, expected);
+            r.routine(actual.data(), actual.data() + actual.size());
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                ASSERT_TRUE(identicalElements(actual[i], expected[i]))
+                    << r.name << " of " << in[i] << ", vector " << i << " shifted by " << shift;
+            }
+        }
+        for (std::size_t start = 0; start < 2; ++start) {
+            for (std::size_t n = 0; n < 20; ++n) {
+                alignas(32) float4 buffer[24];
+                std::copy(mixed.begin() + n, mixed.begin() + n + 24, buffer);
+                std::vector<float4> expected(buffer + start, buffer + start + n);
+                runIn(reference, r.routine, expected);
+                r.routine(buffer + start, buffer + start + n);
+                for (std::size_t i = 0; i < 24; ++i) {
+                    const bool inRange = i >= start && i < start + n;
+                    ASSERT_TRUE(
+                        identicalElements(buffer[i], inRange ? expected[i - start] : mixed[n + i]))
+                        << r.name << ": vector " << i << " of a range of " << n << " at " << start;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(VectorBatchFormTest, TransformReadsTheMatrixBeforeTheFirstVector) {
+    // A range of five vectors (an odd count leaves a last single one) whose last four hold the
+    // matrix.
+    struct alignas(16) Range {
+        float4 first;
+        float4x4 m;
+    } range = {float4(1, 2, 3, 4), countingMatrix()};
+    static_assert(sizeof(Range) == 5 * sizeof(float4));
+    float4 expected[5] = {range.first};
+    for (int i = 0; i < 4; ++i) {
+        std::copy(&range.m(i, 0), &range.m(i, 0) + 4, expected[i + 1].begin());
+    }
+    TransformSSE(countingMatrix(), expected, expected + 5);
+    TransformSSE(range.m, &range.first, &range.first + 5);
+    float actual[20];
+    std::memcpy(actual, &range, sizeof actual);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(vor::test::identical(actual[i], expected[i / 4][i % 4])) << "element " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, VectorBatchFormTest, ::testing::ValuesIn(kForms),
+                         vor::test::caseName);
+
+TEST(VectorBatchFormChoiceTest, EachFormHasItsName) {
+    EXPECT_STREQ(vectorBatchFormName(VectorBatchForm::SSE), "SSE");
+    EXPECT_STREQ(vectorBatchFormName(VectorBatchForm::AVX2), "AVX2");
+    EXPECT_STREQ(vectorBatchFormName(VectorBatchForm::NEON), "NEON");
+    EXPECT_STREQ(vectorBatchFormName(VectorBatchForm::PORTABLE), "portable");
+    EXPECT_STREQ(vectorBatchFormName(static_cast<VectorBatchForm>(4)), "unknown");
+    EXPECT_STREQ(vectorBatchFormName(static_cast<VectorBatchForm>(-1)), "unknown");
+}
+
+TEST(VectorBatchFormChoiceTest, BuildsItsProcessorsFormsAndRefusesOthers) {
+    const VectorBatchForm chosen = vectorBatchForm();
+    for (VectorBatchForm form :
+         {VectorBatchForm::SSE, VectorBatchForm::AVX2, VectorBatchForm::NEON,
+          static_cast<VectorBatchForm>(4), static_cast<VectorBatchForm>(-1)}) {
+        if (VOR_private::supportsVectorBatchForm(form)) {
+            continue;
+        }
+        EXPECT_TRUE(vor::test::throws<ParameterException>(
+            [form] { VOR_private::useVectorBatchForm(form); }, "core/math/VectorBatch.cpp",
+            "supportsVectorBatchForm(form)"))
+            << "form " << static_cast<int>(form);
+        EXPECT_EQ(vectorBatchForm(), chosen);
+    }
+    EXPECT_TRUE(VOR_private::supportsVectorBatchForm(VectorBatchForm::PORTABLE));
+    const bool sse = VOR_private::supportsVectorBatchForm(VectorBatchForm::SSE);
+    const bool neon = VOR_private::supportsVectorBatchForm(VectorBatchForm::NEON);
+#if defined(VOR_FORMS_X86)
+    EXPECT_TRUE(sse);
+    EXPECT_FALSE(neon);
+    EXPECT_EQ(VOR_private::supportsVectorBatchForm(VectorBatchForm::AVX2),
+              vor::test::reportedFeatures().avx2);
+#elif defined(VOR_FORMS_ARM)
+    EXPECT_FALSE(sse);
+    EXPECT_TRUE(neon) << "NEON is part of aarch64: no detection";
+    EXPECT_FALSE(VOR_private::supportsVectorBatchForm(VectorBatchForm::AVX2));
+#else
+    EXPECT_FALSE(sse || neon) << "a build with the portable forms only";
+    EXPECT_FALSE(VOR_private::supportsVectorBatchForm(VectorBatchForm::AVX2));
+    EXPECT_EQ(vectorBatchForm(), VectorBatchForm::PORTABLE);
+#endif
+}
+
+// Needs a process in which no SSE routine has run yet: natively CTest runs every test alone, a
+// cross build runs this suite in a process of its own (see CMakeLists.txt).
+TEST(VectorBatchFormFreshProcessTest, TheFirstCallChoosesTheFastestSupportedForm) {
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) {
+        GTEST_SKIP() << "needs a process of its own: run it alone with --gtest_filter";
+    }
+    VectorBatchForm fastest = VectorBatchForm::PORTABLE;
+    for (VectorBatchForm form :
+         {VectorBatchForm::NEON, VectorBatchForm::SSE, VectorBatchForm::AVX2}) {
+        if (VOR_private::supportsVectorBatchForm(form)) {
+            fastest = form;
+        }
+    }
+    // Several threads call at once as the first use; all must end up with the fastest form.
+    std::atomic<int> right{0};
+    vor::test::onThreads(4, [&](int) {
+        alignas(16) float4 vectors[9];
+        std::fill(vectors, vectors + 9, float4(2, 4, 6, 2));
+        HomogenizeSSE(vectors, vectors + 9);
+        if (vectorBatchForm() == fastest && vectors[8] == float4(1, 2, 3, 1)) {
+            ++right;
+        }
+    });
+    EXPECT_EQ(right, 4);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #    are the standard streams' of the one unit that writes to standard output.
 set -euo pipefail
 library=$1
-allowed_initializers='^_GLOBAL__sub_I_(LogStream\.cpp)$'
+allowed_initializers='^_GLOBAL__sub_I_(StreamSinks\.cpp)$'
 
 if [[ "$library" != *.a ]]; then
     exported=$(nm -D --defined-only "$library" | c++filt)

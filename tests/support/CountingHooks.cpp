@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -31,8 +33,22 @@ bool refusingOnce = false; // the refusal ends refusing
 std::size_t allowedBeforeRefusal = 0;
 bool recordingReleases = false;
 std::vector<const void*> releasedBlocks;
+const char* callFile = nullptr;
+std::function<void()> pendingCall;
+
+void runPendingCall(const char* file) {
+    std::function<void()> call;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (!pendingCall || file == nullptr || std::strstr(file, callFile) == nullptr)
+            return;
+        call.swap(pendingCall);
+    }
+    call();
+}
 
 void* countingAllocate(std::size_t size, VOR::MemoryType type, const char* file, int line) {
+    runPendingCall(file);
     std::lock_guard<std::mutex> guard(mutex);
     if (refusing) {
         if (allowedBeforeRefusal == 0) {
@@ -155,6 +171,17 @@ RecordedReleases::~RecordedReleases() {
 std::vector<const void*> RecordedReleases::blocks() const {
     std::lock_guard<std::mutex> guard(mutex);
     return releasedBlocks;
+}
+
+CallInAllocation::CallInAllocation(const char* file, std::function<void()> call) {
+    std::lock_guard<std::mutex> guard(mutex);
+    callFile = file;
+    pendingCall = std::move(call);
+}
+
+CallInAllocation::~CallInAllocation() {
+    std::lock_guard<std::mutex> guard(mutex);
+    pendingCall = nullptr;
 }
 
 } // namespace test

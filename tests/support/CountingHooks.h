@@ -14,6 +14,7 @@
 #include <vor/core/memory/VORMemory.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,17 @@ public:
 
     /// The blocks handed back so far, the first first.
     std::vector<const void*> blocks() const;
+};
+
+/// While an object of this type exists, the first allocation whose source tag contains `file`
+/// runs `call` before it is served, on the allocating thread and outside the hooks' own lock: it
+/// stands for a host whose hook logs.
+class CallInAllocation {
+public:
+    CallInAllocation(const char* file, std::function<void()> call);
+    ~CallInAllocation();
+    CallInAllocation(const CallInAllocation&) = delete;
+    CallInAllocation& operator=(const CallInAllocation&) = delete;
 };
 
 } // namespace test

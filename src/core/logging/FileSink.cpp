@@ -2,8 +2,13 @@
 
 #include "core/platform/SpinWait.h"
 
+#include <vor/core/memory/VORMemory.h>
+#include <vor/core/utility/SharedPtr.h>
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -26,12 +31,144 @@ constexpr bool withinRing(std::uint64_t sealed, std::uint64_t written) {
 // about as long as a line takes to format, a fraction of what a write takes.
 constexpr int kGatherLimit = 200;
 
+// A holding sink's releasing thread writes once this much is held, so that the flusher's writes
+// stay few and the lock holder seldom finds the ring full.
+constexpr std::size_t kLargeWrite = kRingSize / 2;
+
+// The held file: a header, then the ring, at a page boundary.
+constexpr char kHeldMagic[8] = {'V', 'O', 'R', 'H', 'E', 'L', 'D', '1'};
+constexpr std::size_t kHeldTextAt = 4096;
+
 } // namespace
 
-FileSink::FileSink(const String& path, const FileOptions& options) : ring_(kRingSize), text_(this) {
+/// The header of a held file. Counts are bytes of text since the sink opened, as nSealed_ and
+/// nWritten_; byte n is at n modulo the ring's size.
+struct FileSink::HeldHeader {
+    char sMagic[8];
+    std::uint64_t nRingSize;
+    std::atomic<std::uint64_t> nSealed;    ///< handed over
+    std::atomic<std::uint64_t> nWritten;   ///< in the log
+    std::atomic<std::uint64_t> nWriting;   ///< the end of the write under way; nWritten when none
+    std::atomic<std::uint64_t> nLogBefore; ///< the log's size before the write under way
+};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "counts shared with the file");
+
+/// The one thread that writes the text of holding sinks at their intervals. It runs while there
+/// is a holding sink, so a library without one starts no thread. Never destroyed: a process
+/// that ends without stopping the library may still have it running.
+class FileSink::Flusher {
+public:
+    static Flusher& instance() {
+        static Flusher* const flusher = new (GENERAL_MEMORY, __FILE__, __LINE__) Flusher;
+        return *flusher;
+    }
+
+    /// False when there is no thread to write the sink's text.
+    bool add(FileSink& sink) noexcept {
+        std::lock_guard<std::mutex> lock(mutex_);
+        try {
+            if (!pThread_)
+                pThread_ = new (GENERAL_MEMORY, __FILE__, __LINE__)
+                    std::thread(&Flusher::run, this, nGeneration_);
+            sinks_.push_back(&sink);
+        } catch (...) {
+            return false;
+        }
+        sink.nextFlush_ = Clock::now() + interval(sink);
+        wake_.notify_all();
+        return true;
+    }
+    /// Returns when the flusher no longer touches `sink`; the last sink's removal ends the thread.
+    void remove(FileSink& sink) {
+        std::thread* ending = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto found = std::find(sinks_.begin(), sinks_.end(), &sink);
+            if (found != sinks_.end())
+                sinks_.erase(found);
+            if (sinks_.empty() && pThread_) {
+                std::swap(ending, pThread_);
+                ++nGeneration_;
+                wake_.notify_all();
+            }
+        }
+        if (ending) {
+            ending->join();
+            VORDeleter<std::thread>()(ending);
+        }
+    }
+    /// Whether a holding sink of this process holds the file `heldPath`: this process's record
+    /// lock does not keep it from taking the file a second time.
+    bool holds(const char* heldPath) {
+        platform::FileId file;
+        if (!platform::fileIdentity(heldPath, file))
+            return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const FileSink* sink : sinks_) {
+            platform::FileId held;
+            if (platform::fileIdentity(sink->heldPath_.c_str(), held) && held == file)
+                return true;
+        }
+        return false;
+    }
+    /// A sink's interval has changed.
+    void wake() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (FileSink* sink : sinks_)
+            sink->nextFlush_ = std::min(sink->nextFlush_, Clock::now() + interval(*sink));
+        wake_.notify_all();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    Flusher() {
+        platform::callAroundFork(nullptr, nullptr, [] { instance().afterForkInChild(); });
+    }
+
+    static std::chrono::milliseconds interval(const FileSink& sink) {
+        return std::chrono::milliseconds(sink.nFlushMilliseconds_.load(std::memory_order_relaxed));
+    }
+
+    // Each sink's text is written at the latest one interval after the last look, so text held
+    // after that look waits no longer than the interval.
+    void run(std::uint64_t generation) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (generation == nGeneration_) {
+            const Clock::time_point now = Clock::now();
+            Clock::time_point next = now + std::chrono::hours(1);
+            for (FileSink* sink : sinks_) {
+                if (sink->nextFlush_ <= now) {
+                    sink->writeHeld();
+                    sink->nextFlush_ = now + interval(*sink);
+                }
+                next = std::min(next, sink->nextFlush_);
+            }
+            wake_.wait_until(lock, next);
+        }
+    }
+
+    // The child has no flusher thread, and its holding sinks write through from now on
+    // (releaseAfterForkInChild()). The lock may have been taken by a thread that is not there.
+    void afterForkInChild() {
+        new (&mutex_) std::mutex;
+        new (&wake_) std::condition_variable;
+        new (&sinks_) Vector<FileSink*>;
+        pThread_ = nullptr;
+        ++nGeneration_;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    Vector<FileSink*> sinks_;
+    std::thread* pThread_ = nullptr;
+    std::uint64_t nGeneration_ = 0; ///< a thread runs while it is the one it was started for
+};
+
+FileSink::FileSink(const String& path, const FileOptions& options)
+    : ring_(kRingSize), text_(this), path_(path), heldPath_(path + ".held") {
     const bool rotating = options.rotateBytes > 0 && options.rotateFiles > 0;
     if (rotating) {
-        path_ = path;
         nRotateBytes_ = options.rotateBytes;
         nRotateFiles_ = options.rotateFiles;
         constexpr std::size_t kNumberRoom = 12; // "." and the digits of an unsigned int, and NUL
@@ -41,34 +178,201 @@ FileSink::FileSink(const String& path, const FileOptions& options) : ring_(kRing
     // Opened last, so that no failure above can leave the file open.
     file_ = platform::openForAppending(path.c_str(), !options.append);
     bFailed_.store(file_ == platform::kNoFile, std::memory_order_relaxed);
-    if (options.append && !failed())
+    if (!failed())
+        takeOverHeldFile(options.append);
+    if (options.append && !failed()) {
+        // A run that ended while its text went out may have left part of a line: the first line
+        // of this one starts a line all the same.
+        if (platform::endsInsideALine(path.c_str()) && !platform::writeAll(file_, "\n", 1))
+            bFailed_.store(true, std::memory_order_relaxed);
         nFileHeld_ = platform::fileSize(file_);
+    }
     bRotating_.store(rotating && !failed(), std::memory_order_relaxed);
     openPutArea();
 }
 
 FileSink::~FileSink() {
-    commit(seal(), false);
+    if (nFlushMilliseconds_.load(std::memory_order_relaxed) != 0)
+        Flusher::instance().remove(*this);
+    writeUpTo(seal(), false);
     platform::closeFile(file_);
+    dropHeldFile();
+}
+
+void FileSink::askFlushInterval(unsigned int milliseconds) noexcept {
+    if (!lower(nFlushAsked_, milliseconds) || milliseconds == 0)
+        return;
+    // A holding sink takes a shorter interval at once, so that text held while the process idles
+    // goes out in time; holding or not holding is the lock holder's to change.
+    unsigned int current = nFlushMilliseconds_.load(std::memory_order_relaxed);
+    if (current != 0 && lower(nFlushMilliseconds_, milliseconds))
+        Flusher::instance().wake();
+}
+
+bool FileSink::lower(std::atomic<unsigned int>& value, unsigned int to) noexcept {
+    for (unsigned int now = value.load(std::memory_order_relaxed); to < now;) {
+        if (value.compare_exchange_weak(now, to, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+// Under the stream's lock, at a locker's start: all text is sealed, and once it is written no
+// thread reads the ring, so the ring can move.
+void FileSink::applyFlushInterval() noexcept {
+    const unsigned int asked = nFlushAsked_.load(std::memory_order_relaxed);
+    nFlushApplied_ = asked;
+    const unsigned int milliseconds = asked == kNotAsked ? 0 : asked;
+    const bool holding = nFlushMilliseconds_.load(std::memory_order_relaxed) != 0;
+    if (milliseconds != 0 && holding) {
+        nFlushMilliseconds_.store(milliseconds, std::memory_order_relaxed);
+        Flusher::instance().wake();
+        return;
+    }
+    if ((milliseconds != 0) == holding || failed())
+        return;
+    writeUpTo(nSealed_.load(std::memory_order_relaxed), false);
+    if (holding) {
+        Flusher::instance().remove(*this);
+        nFlushMilliseconds_.store(0, std::memory_order_relaxed);
+        pHeld_.store(nullptr, std::memory_order_relaxed);
+        dropHeldFile();
+    } else {
+        if (!holdInFile())
+            return; // the text goes on at once
+        nFlushMilliseconds_.store(milliseconds, std::memory_order_relaxed);
+        if (!Flusher::instance().add(*this)) {
+            nFlushMilliseconds_.store(0, std::memory_order_relaxed);
+            pHeld_.store(nullptr, std::memory_order_relaxed);
+            dropHeldFile();
+        }
+    }
+    openPutArea();
+}
+
+// A file of the log's permissions beside it holds the ring, so that the text not yet in the log
+// is in the system, whatever ends the process. Only a regular log has one: a device or a pipe
+// is written through, with nothing made beside it.
+bool FileSink::holdInFile() noexcept {
+    if (platform::pathKind(path_.c_str()) != platform::PathKind::file)
+        return false;
+    held_ = platform::mapFile(heldPath_.c_str(), kHeldTextAt + kRingSize, path_.c_str());
+    if (!held_.pData)
+        return false;
+    static_assert(sizeof(HeldHeader) <= kHeldTextAt, "the header fits its page");
+    auto* const header = new (held_.pData) HeldHeader{};
+    std::memcpy(header->sMagic, kHeldMagic, sizeof kHeldMagic);
+    header->nRingSize = kRingSize;
+    const std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
+    header->nWritten.store(sealed, std::memory_order_relaxed);
+    header->nWriting.store(sealed, std::memory_order_relaxed);
+    header->nSealed.store(sealed, std::memory_order_release);
+    pHeld_.store(header, std::memory_order_relaxed); // published with the next seal
+    return true;
+}
+
+void FileSink::dropHeldFile() noexcept {
+    if (!held_.pData)
+        return;
+    platform::unmapFile(held_);
+    platform::removeFile(heldPath_.c_str());
+}
+
+// The held file a run left when it ended without its stop: its text goes to the log first, when
+// appending, and the file goes. A file that another process holds is left to it.
+void FileSink::takeOverHeldFile(bool append) noexcept {
+    if (platform::pathKind(heldPath_.c_str()) != platform::PathKind::file ||
+        Flusher::instance().holds(heldPath_.c_str()))
+        return;
+    platform::MappedFile left = platform::mapFile(heldPath_.c_str(), 0, nullptr);
+    if (!left.pData)
+        return;
+    if (append)
+        appendHeldText(left);
+    platform::unmapFile(left);
+    platform::removeFile(heldPath_.c_str());
+}
+
+void FileSink::appendHeldText(const platform::MappedFile& left) noexcept {
+    if (left.nSize < kHeldTextAt)
+        return;
+    const auto& header = *static_cast<const HeldHeader*>(left.pData);
+    const std::uint64_t size = header.nRingSize;
+    const std::uint64_t written = header.nWritten.load(std::memory_order_relaxed);
+    const std::uint64_t sealed = header.nSealed.load(std::memory_order_relaxed);
+    const std::uint64_t writing = header.nWriting.load(std::memory_order_relaxed);
+    if (std::memcmp(header.sMagic, kHeldMagic, sizeof kHeldMagic) != 0 || size == 0 ||
+        size > left.nSize - kHeldTextAt || written > sealed || sealed - written > size ||
+        writing < written || writing > sealed)
+        return;
+    const char* const ring = static_cast<const char*>(left.pData) + kHeldTextAt;
+    std::uint64_t from = written;
+    if (writing > written) {
+        // The run ended during a write: what of it reached the log is not written again.
+        const std::uint64_t before = header.nLogBefore.load(std::memory_order_relaxed);
+        const std::uint64_t now = platform::fileSize(file_);
+        for (std::uint64_t done = now > before ? now - before : 0; from < writing && done > 0;
+             ++from) {
+            const std::size_t bytes = ring[from % size] == '\n' ? platform::kLineFeedBytes : 1;
+            done -= std::min<std::uint64_t>(done, bytes);
+        }
+    }
+    platform::TextRun runs[2] = {};
+    std::size_t count = 0;
+    for (; from < sealed; ++count) {
+        const std::size_t offset = static_cast<std::size_t>(from % size);
+        const auto run =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sealed - from, size - offset));
+        runs[count] = {ring + offset, run};
+        from += run;
+    }
+    if (count > 0 && !platform::writeAll(file_, runs, count))
+        bFailed_.store(true, std::memory_order_relaxed);
 }
 
 std::uint64_t FileSink::seal() noexcept {
-    std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
+    const std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
     if (failed()) {
         setp(nullptr, nullptr); // text put while a write failed is dropped with all later text
+        nPut_ = sealed;
         return sealed;
     }
-    const std::uint64_t end = sealed + static_cast<std::uint64_t>(pptr() - pbase());
+    const std::uint64_t end = putEnd();
     VOR_ASSERT(withinRing(end, nWritten_.load(std::memory_order_relaxed)));
     if (end > sealed && bRotating_.load(std::memory_order_relaxed))
         planRotation(sealed, end);
-    sealed = end;
-    nSealed_.store(sealed, std::memory_order_release);
+    nSealed_.store(end, std::memory_order_release);
+    if (HeldHeader* const held = pHeld_.load(std::memory_order_relaxed))
+        held->nSealed.store(end, std::memory_order_release);
+    nPut_ = end;
     setp(pptr(), epptr()); // the rest of the run stays the put area
-    return sealed;
+    return end;
 }
 
 bool FileSink::commit(std::uint64_t ticket, bool gather) noexcept {
+    if (nFlushMilliseconds_.load(std::memory_order_relaxed) == 0)
+        return writeUpTo(ticket, gather);
+    // Held: the flusher writes it, or this thread once there is much of it and no write is under
+    // way. Either way the text is in the held file already.
+    if (ticket - nWritten_.load(std::memory_order_relaxed) >= kLargeWrite) {
+        bool idle = false;
+        if (!bWriting_.load(std::memory_order_relaxed) &&
+            bWriting_.compare_exchange_strong(idle, true, std::memory_order_acquire))
+            writeBatch(false);
+    }
+    return !failed();
+}
+
+char* FileSink::ringData() noexcept {
+    HeldHeader* const held = pHeld_.load(std::memory_order_relaxed);
+    return held ? reinterpret_cast<char*>(held) + kHeldTextAt : ring_.data();
+}
+
+void FileSink::writeHeld() noexcept {
+    writeUpTo(nSealed_.load(std::memory_order_acquire), false);
+}
+
+bool FileSink::writeUpTo(std::uint64_t ticket, bool gather) noexcept {
     while (nWritten_.load(std::memory_order_acquire) < ticket) {
         bool idle = false;
         if (!bWriting_.load(std::memory_order_relaxed) &&
@@ -89,6 +393,11 @@ void FileSink::writeBatch(bool gather) noexcept {
             platform::spinUntil(
                 [&] { return nLockPhase_.load(std::memory_order_acquire) != phase; }, kGatherLimit);
     }
+    writeSealed();
+    releaseWriting();
+}
+
+void FileSink::writeSealed() noexcept {
     const std::uint64_t end = nSealed_.load(std::memory_order_acquire);
     for (std::uint64_t from = nWritten_.load(std::memory_order_relaxed); from < end;) {
         std::uint64_t stop = end; // the text before a marked rotation goes to the current file
@@ -103,7 +412,6 @@ void FileSink::writeBatch(bool gather) noexcept {
     // Sequentially consistent with the waiters' count, so that a thread about to block either
     // sees the write over or is counted and woken. A seal that waits for room reads it too.
     nWritten_.store(end);
-    releaseWriting();
 }
 
 // The text wraps around the end of the ring at most once: its two runs go in one write, so that
@@ -112,18 +420,30 @@ void FileSink::writeBatch(bool gather) noexcept {
 void FileSink::writeRuns(std::uint64_t from, std::uint64_t stop) noexcept {
     platform::TextRun runs[2] = {};
     std::size_t count = 0;
+    HeldHeader* const held = pHeld_.load(std::memory_order_relaxed);
+    char* const ring = ringData();
+    const std::uint64_t end = stop; // `stop` stays, `from` moves up to it
     for (; from < stop; ++count) {
         const std::size_t offset = from % kRingSize;
         const auto run =
             static_cast<std::size_t>(std::min<std::uint64_t>(stop - from, kRingSize - offset));
         // The text is in the caches of the cores that formatted it: fetching its lines at once
         // spares the kernel's copy a miss per line.
-        platform::prefetchLines(ring_.data() + offset, run);
-        runs[count] = {ring_.data() + offset, run};
+        platform::prefetchLines(ring + offset, run);
+        runs[count] = {ring + offset, run};
         from += run;
     }
-    if (count > 0 && !failed() && !platform::writeAll(file_, runs, count))
+    if (count == 0 || failed())
+        return;
+    if (held) {
+        // Should the process end during the write, the next start tells what reached the log.
+        held->nLogBefore.store(platform::fileSize(file_), std::memory_order_relaxed);
+        held->nWriting.store(end, std::memory_order_release);
+    }
+    if (!platform::writeAll(file_, runs, count))
         bFailed_.store(true, std::memory_order_release);
+    else if (held)
+        held->nWritten.store(end, std::memory_order_release);
 }
 
 void FileSink::releaseWriting() noexcept {
@@ -141,6 +461,9 @@ void FileSink::holdForFork() noexcept {
         if (!platform::spinUntil([&] { return !bWriting_.load(std::memory_order_relaxed); }))
             std::this_thread::yield();
     }
+    // The text handed over before the fork goes before anything the child writes, and the
+    // child finds nothing held.
+    writeSealed();
     mutex_.lock();
 }
 
@@ -151,8 +474,22 @@ void FileSink::releaseAfterForkInParent() noexcept {
 
 // The threads blocked on writeDone_ stayed in the parent: the child starts it afresh, since
 // waking them would wait for threads that are not there.
+// All text sealed before the fork is written (holdForFork()). The held file is the parent's: the
+// child's view of it goes, and the child's text goes to the file at once. Text the forking
+// thread has put and not yet sealed moves to the child's own ring.
 void FileSink::releaseAfterForkInChild() noexcept {
-    nWritten_.store(nSealed_.load(std::memory_order_relaxed));
+    if (pHeld_.load(std::memory_order_relaxed)) {
+        const char* const ring = ringData();
+        std::memcpy(ring_.data(), ring, kRingSize);
+        const std::ptrdiff_t put = pptr() - pbase();
+        setp(ring_.data() + (pbase() - ring), ring_.data() + (epptr() - ring));
+        pbump(static_cast<int>(put));
+        pHeld_.store(nullptr, std::memory_order_relaxed);
+        platform::unmapFile(held_);
+        nFlushMilliseconds_.store(0, std::memory_order_relaxed);
+        nFlushAsked_.store(kNotAsked, std::memory_order_relaxed);
+        nFlushApplied_ = kNotAsked;
+    }
     nWaiters_.store(0);
     new (&writeDone_) std::condition_variable;
     mutex_.unlock();
@@ -175,10 +512,9 @@ void FileSink::openPutArea() noexcept {
         setp(nullptr, nullptr); // every further character reaches overflow, which refuses it
         return;
     }
-    const std::uint64_t sealed = nSealed_.load(std::memory_order_relaxed);
-    const std::size_t offset = sealed % kRingSize;
-    char* const start = ring_.data() + offset;
-    setp(start, start + std::min(roomAfter(sealed), kRingSize - offset));
+    const std::size_t offset = nPut_ % kRingSize;
+    char* const start = ringData() + offset;
+    setp(start, start + std::min(roomAfter(nPut_), kRingSize - offset));
 }
 
 void FileSink::planRotation(std::uint64_t sealed, std::uint64_t end) noexcept {
@@ -188,9 +524,11 @@ void FileSink::planRotation(std::uint64_t sealed, std::uint64_t end) noexcept {
     const std::uint64_t before = nLockerStart_ - nFileStart_ + nFileHeld_;
     if (before == 0 || end - nFileStart_ + nFileHeld_ <= nRotateBytes_)
         return;
-    // One marked point at a time: the writer passes the last one with the text sealed so far.
+    // One marked point at a time: the writer passes the last one with the text sealed so far,
+    // which goes on past it (a marked locker's text is never empty).
     if (nRotateAt_.load(std::memory_order_acquire) != kNoRotation)
-        commit(sealed, false);
+        writeUpTo(sealed, false);
+    VOR_ASSERT(failed() || nRotateAt_.load(std::memory_order_acquire) == kNoRotation);
     nFileStart_ = nLockerStart_;
     nFileHeld_ = 0;
     nRotateAt_.store(nLockerStart_, std::memory_order_release);
@@ -201,19 +539,41 @@ void FileSink::rotate() noexcept {
     if (failed() || !bRotating_.load(std::memory_order_relaxed))
         return;
     platform::closeFile(file_);
-    platform::removeFile(numberedPath(newerPath_, nRotateFiles_));
-    for (unsigned int older = nRotateFiles_; older > 1; --older)
-        platform::renameFile(numberedPath(olderPath_, older - 1), numberedPath(newerPath_, older));
-    const char* const first = numberedPath(newerPath_, 1);
-    const bool moved = platform::renameFile(path_.c_str(), first);
+    const bool moved = moveNamesUp();
     file_ = moved ? platform::openForAppending(path_.c_str(), true) : platform::kNoFile;
     if (file_ == platform::kNoFile) {
         // Go on in the file the text was in, wherever it is now, and rotate no more.
         bRotating_.store(false, std::memory_order_relaxed);
-        file_ = platform::openForAppending(moved ? first : path_.c_str(), false);
+        file_ =
+            platform::openForAppending(moved ? numberedPath(newerPath_, 1) : path_.c_str(), false);
         if (file_ == platform::kNoFile)
             bFailed_.store(true, std::memory_order_release);
     }
+}
+
+// Only the names up to the first free number move, so a rotation costs what the files that
+// exist cost, whatever the count. Every step is checked before the next: a name held by
+// anything but a file, or a step that fails, stops the moves, so that no move replaces a file.
+bool FileSink::moveNamesUp() noexcept {
+    using platform::PathKind;
+    if (platform::pathKind(path_.c_str()) != PathKind::file)
+        return false;
+    unsigned int top = 1; // the first number not held by a file
+    while (top <= nRotateFiles_ &&
+           platform::pathKind(numberedPath(newerPath_, top)) == PathKind::file)
+        ++top;
+    if (top > nRotateFiles_) {
+        top = nRotateFiles_; // every number is taken: the oldest goes
+        if (!platform::removeFile(numberedPath(newerPath_, top)))
+            return false;
+    } else if (platform::pathKind(numberedPath(newerPath_, top)) != PathKind::missing) {
+        return false;
+    }
+    for (; top > 1; --top) {
+        if (!platform::renameFile(numberedPath(olderPath_, top - 1), numberedPath(newerPath_, top)))
+            return false;
+    }
+    return platform::renameFile(path_.c_str(), numberedPath(newerPath_, 1));
 }
 
 const char* FileSink::numberedPath(Vector<char>& buffer, unsigned int number) const noexcept {
@@ -233,11 +593,21 @@ std::size_t FileSink::roomAfter(std::uint64_t sealed) const noexcept {
 FileSink::int_type FileSink::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return failed() ? traits_type::eof() : traits_type::not_eof(c);
-    const std::uint64_t sealed = seal();
-    // Only the thread holding the stream's lock seals, so once all text sealed so far is
-    // written the ring is empty.
-    if (roomAfter(sealed) < kLeastRun)
-        commit(sealed, false);
+    if (failed()) {
+        setp(nullptr, nullptr);
+        return traits_type::eof();
+    }
+    // The run is full. The locker's text goes on unsealed, so that the rotation weighs it whole,
+    // also across the ring's end. Room is made by the write of the text sealed before it; only
+    // text that fills the ring alone is sealed in parts. Only the thread holding the stream's
+    // lock puts text, so once all text sealed so far is written, the room is what it left.
+    const std::uint64_t put = putEnd();
+    if (roomAfter(put) < kLeastRun) {
+        writeUpTo(nSealed_.load(std::memory_order_relaxed), false);
+        if (roomAfter(put) < kLeastRun)
+            writeUpTo(seal(), false);
+    }
+    nPut_ = put;
     openPutArea();
     if (pptr() == epptr())
         return traits_type::eof(); // the sink has failed

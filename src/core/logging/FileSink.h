@@ -1,13 +1,15 @@
 // The file sink of a log stream: text that is in the operating system when the writer's lock
-// is released, with one system call for the lines of many threads (internal).
+// is released, with one system call for the lines of many threads, or held in a file beside
+// the log up to an interval (internal).
 //
 // Invariants. The threads of a sink: the lock holder (the thread that holds the stream's lock),
 // the writer (the one thread that has claimed bWriting_; any committer may become it) and the
 // waiters (committers whose text another thread's write is to cover).
-// - The ring bound: nWritten_ <= nSealed_ <= nWritten_ + the ring's size. The writer writes only
-//   text it has seen sealed, and the put area ends where the text not yet written begins, so the
-//   lock holder never overwrites it. roomAfter() relies on it; seal() and roomAfter() check it.
-// - The lock holder alone writes the put area, the ring from nSealed_ on, nSealed_,
+// - The ring bound: nWritten_ <= nSealed_ <= nPut_ <= nWritten_ + the ring's size. The writer
+//   writes only text it has seen sealed, and the put area ends where the text not yet written
+//   begins, so the lock holder never overwrites it. roomAfter() relies on it; seal() and
+//   roomAfter() check it.
+// - The lock holder alone writes the put area, the ring from nSealed_ on, nSealed_, nPut_,
 //   nLockPhase_, nLockerStart_, nFileStart_, nFileHeld_, and nRotateAt_ when it marks a point.
 //   The writer alone writes file_, nWritten_, the rotation's names, nRotateAt_ when it clears the
 //   mark, and bRotating_ when rotation ends (a lock holder that still reads it set marks a point
@@ -33,9 +35,14 @@
 //   in commit() while it holds the stream's lock (overflow(), planRotation(), a nested locker)
 //   and the write it waits for still comes. The writer's wait for the lock holder's text
 //   (gather) is bounded.
-// - Fork: the forking thread holds the stream's lock; holdForFork() then claims bWriting_ and
-//   takes mutex_, so that no write and no wait is half done at the fork. The child drops the
-//   text sealed and not yet written (its nWritten_ becomes nSealed_): the parent writes it.
+// - Holding: the ring moves into the held file and back (pHeld_, nFlushMilliseconds_) only
+//   under the stream's lock at a locker's start, once all text sealed so far is written, so no
+//   thread reads the ring meanwhile; a writer finds the new place by the nSealed_ it acquires.
+//   The flusher thread writes as any committer does, and a sink leaves its list before it goes.
+//   The held file's header follows nSealed_ and nWritten_, and tells of a write under way.
+// - Fork: the forking thread holds the stream's lock; holdForFork() then claims bWriting_,
+//   writes the text sealed so far and takes mutex_, so that no write and no wait is half done at
+//   the fork and the child's text follows all that the parent had handed over.
 #pragma once
 
 #include <vor/core/logging/LogManager.h>
@@ -46,6 +53,7 @@
 #include "core/platform/Platform.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -55,7 +63,8 @@
 namespace VOR {
 namespace Logging {
 
-/// A stream buffer into a file, emptied when it is opened, that appends by group commit.
+/// A stream buffer into a file, emptied when it is opened, that appends by group commit, or
+/// holds its text for up to an interval in a file beside the log (askFlushInterval()).
 ///
 /// Writers put their text into a ring while they hold their log stream's lock, and hand it
 /// over with seal() before they let the lock go. Once out of the lock, commit() returns when
@@ -73,10 +82,12 @@ namespace Logging {
 /// A file that cannot be opened, and the first write that fails, make the sink refuse all
 /// text from then on (failed()); no thread waits for a write that will never come.
 ///
-/// Rotation: a seal that would take the file past its size marks the start of its locker's text
-/// as the point where the writer starts the next file, so a locker's text stays in one file. Only
-/// the text before any of the locker is sealed can be marked; one marked point is open at a
-/// time. A rename or open that fails keeps the current file and ends rotation.
+/// Rotation: a locker's text is handed over whole when the lock is let go (only text that
+/// fills the ring alone goes in parts, the first weighed alone). A locker's first seal that
+/// would take the file past its size marks the start of its text as the point where the writer
+/// starts the next file, so a locker's text stays in one file. One marked point is open at a
+/// time: a new one waits for the write past the last. A name that is not a file, or a rename,
+/// remove or open that fails, keeps the current file and ends rotation.
 class FileSink final : public std::streambuf {
 public:
     /// @name Construction
@@ -113,6 +124,8 @@ public:
         // Odd while the lock is held: nested lockers call neither hook.
         VOR_ASSERT(nLockPhase_.load(std::memory_order_relaxed) % 2 != 0);
         nLockerStart_ = nSealed_.load(std::memory_order_relaxed); // all earlier text is sealed
+        if (nFlushAsked_.load(std::memory_order_relaxed) != nFlushApplied_)
+            applyFlushInterval();
     }
     void lockLeaving() noexcept {
         VOR_ASSERT(nLockPhase_.load(std::memory_order_relaxed) % 2 != 0);
@@ -122,16 +135,27 @@ public:
     bool failed() const noexcept { return bFailed_.load(std::memory_order_acquire); }
     ///@}
 
+    /// @name Holding text
+    ///@{
+    /// Asks that text reach the file at the latest `milliseconds` after its commit() instead of
+    /// before it returns; 0 asks for the latter. Any thread; the smallest interval asked holds,
+    /// from the next locker on. While held, the text is in a file beside the log (its name
+    /// followed by ".held"), so that it outlives the process, and a later appending sink on
+    /// that file writes it to the log first.
+    void askFlushInterval(unsigned int milliseconds) noexcept;
+    ///@}
+
     /// @name Fork
     ///@{
-    /// Under the stream's lock, before a fork: waits for the write under way and claims the
-    /// right to write, so that the child inherits no write half done.
+    /// Under the stream's lock, before a fork: waits for the write under way, claims the right
+    /// to write and writes all text sealed so far, so that the child inherits no write half
+    /// done and its text follows the parent's.
     void holdForFork() noexcept;
-    /// After the fork, in the parent: lets go of the claim; the text sealed meanwhile is
-    /// written by its committers as usual.
+    /// After the fork, in the parent: lets go of the claim; the committers of the text written
+    /// at the fork find it written.
     void releaseAfterForkInParent() noexcept;
-    /// After the fork, in the child: lets go of the claim. The text sealed and not yet written
-    /// is the parent's to write, so the child drops it instead of writing it a second time.
+    /// After the fork, in the child: lets go of the claim; a holding sink writes through from
+    /// now on, since its held file is the parent's.
     void releaseAfterForkInChild() noexcept;
     ///@}
 
@@ -145,21 +169,35 @@ protected:
 
 private:
     using Lock = std::unique_lock<std::mutex>;
+    struct HeldHeader;
+    class Flusher;
+
+    static constexpr unsigned int kNotAsked = ~0u;
 
     /// Only the thread holding the stream's lock changes the phase, so no atomic increment.
     void nextLockPhase() noexcept {
         nLockPhase_.store(nLockPhase_.load(std::memory_order_relaxed) + 1,
                           std::memory_order_release);
     }
-    /// Writes everything sealed; the calling thread has claimed bWriting_.
+    /// Returns when all text sealed up to `ticket` is in the operating system, or dropped.
+    bool writeUpTo(std::uint64_t ticket, bool gather) noexcept;
+    /// The flusher's: writes all text sealed so far.
+    void writeHeld() noexcept;
+    /// Writes everything sealed and lets go of bWriting_, which the calling thread has claimed.
     void writeBatch(bool gather) noexcept;
+    /// Writes everything sealed, holding bWriting_.
+    void writeSealed() noexcept;
     /// Writes the text sealed in [from, stop), in one system call where the system allows.
     void writeRuns(std::uint64_t from, std::uint64_t stop) noexcept;
     /// Gives up the claim on bWriting_ and wakes the threads blocked on writeDone_.
     void releaseWriting() noexcept;
     /// Waits while another thread writes, until `ticket` is covered or that write is over.
     void awaitWrite(std::uint64_t ticket) noexcept;
-    /// Makes the put area the ring's free run after the sealed text (none once failed).
+    /// Where the text put so far ends: the lock holder's text before nPut_ is put, not sealed.
+    std::uint64_t putEnd() const noexcept {
+        return nPut_ + static_cast<std::uint64_t>(pptr() - pbase());
+    }
+    /// Makes the put area the ring's free run after the text put (none once failed).
     void openPutArea() noexcept;
     /// Bytes of the ring left free by the text sealed up to `sealed` that is not yet written.
     std::size_t roomAfter(std::uint64_t sealed) const noexcept;
@@ -168,6 +206,21 @@ private:
     void planRotation(std::uint64_t sealed, std::uint64_t end) noexcept;
     /// The writer, at the marked point: closes the file, moves the names up and opens anew.
     void rotate() noexcept;
+    /// Renames path.N-1 to path.N and so on, and path to path.1; false when a step failed.
+    bool moveNamesUp() noexcept;
+    /// Stores `to` in `value` when it is smaller; whether it was.
+    static bool lower(std::atomic<unsigned int>& value, unsigned int to) noexcept;
+    /// Under the stream's lock: moves the ring into a held file or back as asked.
+    void applyFlushInterval() noexcept;
+    /// Maps the held file as the ring; false when it cannot be had.
+    bool holdInFile() noexcept;
+    /// Unmaps the held file and removes it.
+    void dropHeldFile() noexcept;
+    /// At the opening: the held file of an earlier run that did not stop, appended or dropped.
+    void takeOverHeldFile(bool append) noexcept;
+    void appendHeldText(const platform::MappedFile& left) noexcept;
+    /// The ring: ring_, or the held file's.
+    char* ringData() noexcept;
     /// `path_` followed by "." and `number`, in `buffer`.
     const char* numberedPath(Vector<char>& buffer, unsigned int number) const noexcept;
 
@@ -177,6 +230,8 @@ private:
     // Written only by the thread that holds the stream's lock, like the put area.
     std::atomic<unsigned> nLockPhase_{0};   ///< odd while a thread holds the stream's lock
     std::atomic<std::uint64_t> nSealed_{0}; ///< bytes ever handed over
+    std::uint64_t nPut_ = 0; ///< where the put area starts (the text before it since nSealed_ is
+                             ///< the lock holder's, not yet handed over)
     // Rotation, also the lock holder's (the writer only ends it).
     std::atomic<bool> bRotating_{false};
     std::uint64_t nLockerStart_ = 0; ///< where the text of the lock holder's locker starts
@@ -201,6 +256,15 @@ private:
     unsigned int nRotateFiles_ = 0;
     Vector<char> olderPath_; ///< room for the numbered names, so that rotating allocates nothing
     Vector<char> newerPath_;
+
+    // Holding text: asked by any thread, applied by the lock holder.
+    std::atomic<unsigned int> nFlushAsked_{kNotAsked};
+    unsigned int nFlushApplied_ = kNotAsked;
+    std::atomic<unsigned int> nFlushMilliseconds_{0}; ///< 0: text goes out before commit() returns
+    std::atomic<HeldHeader*> pHeld_{nullptr}; ///< the held file's header, the ring behind it
+    platform::MappedFile held_;
+    String heldPath_;
+    std::chrono::steady_clock::time_point nextFlush_; ///< the flusher's
 };
 
 } // namespace Logging

@@ -36,6 +36,8 @@ public:
 
     /// The inserter every character passes.
     Inserter& inserter() { return inserter_; }
+    /// Makes `tee` (not owned; null: none) see every character too, before the inserter does.
+    void setTee(std::streambuf* tee) { pTee_ = tee; }
     /// @copydoc inserter()
     const Inserter& inserter() const { return inserter_; }
     ///@}
@@ -47,6 +49,8 @@ protected:
             return sync();
         if (!pDestination_)
             return traits_type::eof();
+        if (pTee_)
+            pTee_->sputc(traits_type::to_char_type(c));
         return inserter_(*pDestination_, c);
     }
 
@@ -55,6 +59,8 @@ protected:
     std::streamsize xsputn(const char_type* text, std::streamsize count) override {
         if (!pDestination_)
             return 0;
+        if (pTee_)
+            pTee_->sputn(text, count);
         return inserter_.write(*pDestination_, text, count);
     }
 
@@ -67,6 +73,7 @@ protected:
 
 private:
     std::streambuf* const pDestination_;
+    std::streambuf* pTee_ = nullptr;
     Inserter inserter_;
 };
 
@@ -76,11 +83,14 @@ class FilteringOStream : private FilteringOutputStreambuf<Inserter>, public std:
 public:
     /// Filters into the buffer that `target` has now; a later change of the target's buffer
     /// does not redirect the filter.
-    explicit FilteringOStream(std::ostream& target)
-        : FilteringOutputStreambuf<Inserter>(target.rdbuf()), std::ostream(this) {}
+    explicit FilteringOStream(std::ostream& target) : FilteringOStream(target.rdbuf()) {}
+    /// Filters into `destination` (not owned; null refuses every character).
+    explicit FilteringOStream(std::streambuf* destination)
+        : FilteringOutputStreambuf<Inserter>(destination), std::ostream(this) {}
     ~FilteringOStream() override = default;
 
     using FilteringOutputStreambuf<Inserter>::inserter;
+    using FilteringOutputStreambuf<Inserter>::setTee;
 
     /// Asks for the cache lines that writing through the stream changes: the inserter, and the
     /// width and state at the start of the stream's base (where libstdc++ keeps them; elsewhere

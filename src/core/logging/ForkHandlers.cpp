@@ -1,99 +1,84 @@
 #include "core/logging/ForkHandlers.h"
 
-#include <atomic>
+#include "core/platform/Platform.h"
+
+#include <mutex>
 #include <thread>
 
 namespace VOR {
 namespace Logging {
-namespace {
 
-std::mutex registryLock; // guards the list
-ForkHold* pFirstHold = nullptr;
-std::atomic<platform::RecursiveLock*> pManagerLock{nullptr};
+/// The list of participants and the handlers that walk it. The list's lock is held from before
+/// the fork until after it, so that no participant joins or leaves (and no lock is destroyed)
+/// while the handlers hold it.
+struct ForkRegistry {
+    static std::mutex& lock() {
+        static std::mutex registryLock;
+        return registryLock;
+    }
 
-} // namespace
+    static void beforeFork() noexcept;
+    static void afterForkInParent() noexcept;
+    static void afterForkInChild() noexcept;
 
-ForkHold::ForkHold(platform::RecursiveLock& lock, const int& depth, std::optional<FileSink>& file)
-    : lock_(lock), nDepth_(depth), file_(file) {
-    registerHandlers();
-    std::lock_guard<std::mutex> guard(registryLock);
-    pNext_ = pFirstHold;
+    static ForkParticipant* pFirst;
+};
+
+ForkParticipant* ForkRegistry::pFirst = nullptr;
+
+// Registered at the first participant, not at load: no library code runs at load.
+void ForkParticipant::joinForkHandlers() noexcept {
+    static const bool bRegistered =
+        (platform::callAroundFork(&ForkRegistry::beforeFork, &ForkRegistry::afterForkInParent,
+                                  &ForkRegistry::afterForkInChild),
+         true);
+    static_cast<void>(bRegistered);
+    std::lock_guard<std::mutex> guard(ForkRegistry::lock());
+    pNext_ = ForkRegistry::pFirst;
     if (pNext_)
         pNext_->pPrevious_ = this;
-    pFirstHold = this;
+    ForkRegistry::pFirst = this;
 }
 
-ForkHold::~ForkHold() {
-    std::lock_guard<std::mutex> guard(registryLock);
-    (pPrevious_ ? pPrevious_->pNext_ : pFirstHold) = pNext_;
+void ForkParticipant::leaveForkHandlers() noexcept {
+    std::lock_guard<std::mutex> guard(ForkRegistry::lock());
+    (pPrevious_ ? pPrevious_->pNext_ : ForkRegistry::pFirst) = pNext_;
     if (pNext_)
         pNext_->pPrevious_ = pPrevious_;
+    pPrevious_ = pNext_ = nullptr;
 }
 
-void ForkHold::holdManagerLock(platform::RecursiveLock* managerLock) noexcept {
-    registerHandlers();
-    pManagerLock.store(managerLock);
-}
-
-// Registered at the first stream or manager, not at load: no library code runs at load.
-void ForkHold::registerHandlers() noexcept {
-    static const bool bRegistered =
-        (platform::callAroundFork(&beforeFork, &afterForkInParent, &afterForkInChild), true);
-    static_cast<void>(bRegistered);
-}
-
-// A thread that holds a stream's lock may wait for another stream's lock, the manager's or the
-// list's, and the manager's holder for the list's. So while one of these locks is held the
-// others are only tried: when another thread holds one, all are let go of and tried again a
-// moment later. The writes under way are waited for last: a writer holds none of these locks.
-void ForkHold::beforeFork() noexcept {
+// A thread that holds one participant's lock may wait for another's (a stream's holder for the
+// manager's or another stream's), or for the list's lock to join or leave. So the handlers only
+// try the participants' locks: when one is busy, all are let go of and tried again a moment
+// later. The work outside the locks is waited for last: it holds none of them.
+void ForkRegistry::beforeFork() noexcept {
     for (;;) {
-        registryLock.lock();
-        platform::RecursiveLock* const manager = pManagerLock.load();
-        if (!manager || manager->try_lock()) {
-            ForkHold* busy = pFirstHold;
-            while (busy && busy->lock_.try_lock())
-                busy = busy->pNext_;
-            if (!busy)
-                break;
-            for (ForkHold* hold = pFirstHold; hold != busy; hold = hold->pNext_)
-                hold->lock_.unlock();
-            if (manager)
-                manager->unlock();
-        }
-        registryLock.unlock();
+        lock().lock();
+        ForkParticipant* busy = pFirst;
+        while (busy && busy->tryHoldForFork())
+            busy = busy->pNext_;
+        if (!busy)
+            break;
+        for (ForkParticipant* held = pFirst; held != busy; held = held->pNext_)
+            held->abandonHoldForFork();
+        lock().unlock();
         std::this_thread::yield();
     }
-    for (ForkHold* hold = pFirstHold; hold; hold = hold->pNext_) {
-        if (hold->file_)
-            hold->file_->holdForFork();
-    }
+    for (ForkParticipant* held = pFirst; held; held = held->pNext_)
+        held->prepareFork();
 }
 
-void ForkHold::afterForkInParent() noexcept {
-    for (ForkHold* hold = pFirstHold; hold; hold = hold->pNext_) {
-        if (hold->file_)
-            hold->file_->releaseAfterForkInParent();
-        hold->lock_.unlock();
-    }
-    if (platform::RecursiveLock* const manager = pManagerLock.load())
-        manager->unlock();
-    registryLock.unlock();
+void ForkRegistry::afterForkInParent() noexcept {
+    for (ForkParticipant* held = pFirst; held; held = held->pNext_)
+        held->afterForkInParent();
+    lock().unlock();
 }
 
-// The forking thread keeps the stream locks it held before the fork: it may fork while it
-// writes. Nothing else of the parent's threads is left in the child.
-void ForkHold::afterForkInChild() noexcept {
-    for (ForkHold* hold = pFirstHold; hold; hold = hold->pNext_) {
-        if (hold->file_)
-            hold->file_->releaseAfterForkInChild();
-        hold->lock_.unlockInForkChild();
-        for (int depth = 0; depth < hold->nDepth_; ++depth)
-            hold->lock_.lock();
-    }
-    if (platform::RecursiveLock* const manager = pManagerLock.load())
-        manager->unlockInForkChild();
-    registryLock.unlock();
+void ForkRegistry::afterForkInChild() noexcept {
+    for (ForkParticipant* held = pFirst; held; held = held->pNext_)
+        held->afterForkInChild();
+    lock().unlock();
 }
 
 } // namespace Logging

@@ -8,7 +8,10 @@
 #include <vor/core/memory/VORMemory.h>
 #include <vor/core/utility/SharedPtr.h>
 
+#include "core/ThreadSafety.h"
 #include "core/logging/ForkHandlers.h"
+#include "core/logging/LogStreamState.h"
+#include "core/logging/StreamSink.h"
 #include "core/platform/Platform.h"
 
 #include <boost/shared_ptr.hpp>
@@ -20,7 +23,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -31,8 +33,19 @@ namespace VOR {
 namespace Logging {
 
 /// What only the locked path touches. Every table of channels ever published is kept (the last
-/// one is the current table): a reader may still hold an older one.
-struct LogManager::Internals {
+/// one is the current table): a reader may still hold an older one. The fork handlers hold the
+/// lock across a fork from the end of the constructor to the start of the destructor.
+struct LogManager::Internals final : ForkParticipant {
+    using Lock = CheckedLock<platform::RecursiveLock>;
+
+    Internals() { joinForkHandlers(); }
+    ~Internals() { leaveForkHandlers(); }
+
+    bool tryHoldForFork() noexcept override { return lock.native().try_lock(); }
+    void abandonHoldForFork() noexcept override { lock.native().unlock(); }
+    void afterForkInParent() noexcept override { lock.native().unlock(); }
+    void afterForkInChild() noexcept override { lock.native().unlockInForkChild(); }
+
     using StreamPointer = boost::shared_ptr<LogStream>;
     using OpenStreams = std::map<String, StreamPointer, std::less<String>,
                                  VORAllocator<std::pair<const String, StreamPointer>>>;
@@ -44,40 +57,68 @@ struct LogManager::Internals {
     using HostStreams = std::map<LogSink*, StreamPointer, std::less<LogSink*>,
                                  VORAllocator<std::pair<LogSink* const, StreamPointer>>>;
 
-    /// The stream of `sinkName`, opened on its first use and shared by every channel naming it.
-    LogStream& openStream(const String& sinkName, const FileOptions& options) {
+    /// The stream of `sinkName`, opened on its first use and shared by every channel naming it,
+    /// and by every channel naming the same file in another spelling: a second stream would
+    /// empty what the first wrote.
+    LogStream& openStream(const String& sinkName, const FileOptions& options) VOR_REQUIRES(lock) {
         const auto found = openStreams.find(sinkName);
         if (found != openStreams.end())
             return *found->second;
+        if (const StreamPointer* same = openOnSameFile(sinkName)) {
+            openStreams.emplace(sinkName, *same);
+            return **same;
+        }
         return keep(openStreams, sinkName,
                     new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sinkName, options));
     }
+    /// The open stream whose file `sinkName` names too, or null. The names are looked at now,
+    /// so that a file that rotation or another program has replaced since is found as it is.
+    const StreamPointer* openOnSameFile(const String& sinkName) const VOR_REQUIRES(lock) {
+        platform::FileId file;
+        if (!namesFile(sinkName) || !platform::fileIdentity(sinkName.c_str(), file))
+            return nullptr;
+        for (const auto& [name, stream] : openStreams) {
+            platform::FileId open;
+            if (namesFile(name) && platform::fileIdentity(name.c_str(), open) && open == file)
+                return &stream;
+        }
+        return nullptr;
+    }
+    static bool namesFile(const String& sinkName) {
+        return sinkName != "cout" && sinkName != "cerr" && sinkName != "debugger";
+    }
     /// The stream of a host's sink, shared by every channel given that sink.
-    LogStream& openStream(LogSink& sink) {
+    LogStream& openStream(LogSink& sink) VOR_REQUIRES(lock) {
         const auto found = hostStreams.find(&sink);
         if (found != hostStreams.end())
             return *found->second;
         return keep(hostStreams, &sink, new (GENERAL_MEMORY, __FILE__, __LINE__) LogStream(sink));
     }
     /// The stream that `settings` name, or null when they name none.
-    LogStream* openStream(const ChannelSettings& settings) {
+    LogStream* openStream(const ChannelSettings& settings) VOR_REQUIRES(lock) {
         if (settings.hostSink)
             return &openStream(*settings.hostSink);
         return settings.sink.empty() ? nullptr : &openStream(settings.sink, settings.file);
     }
 
-    /// Owns `stream` in `streams` under `key` until the manager goes.
+    /// Owns `stream` in `streams` under `key` until the manager goes, and returns the stream
+    /// kept for `key`. That is another one, and `stream` goes, when the host's hooks called
+    /// while `stream` was made logged, and so opened a stream for `key` first.
     template <class Streams, class Key>
     static LogStream& keep(Streams& streams, const Key& key, LogStream* stream) {
         const StreamPointer shared(stream, VORDeleter<LogStream>(), VORAllocator<LogStream>());
-        streams.emplace(key, shared);
-        return *stream;
+        return *streams.emplace(key, shared).first->second;
     }
 
-    platform::RecursiveLock lock;
-    OpenStreams openStreams; // owns the streams that the channels point to, or pointed to
-    HostStreams hostStreams;
-    Vector<Table> tables;
+    /// Guards what follows and every write to the channel tables and their count; the queries
+    /// read those without it (configuredChannel() in LogManager.h). Recursive because the
+    /// configuration runs host code under it: every allocation goes to the host's hooks, which
+    /// may log, and a first use of a channel there configures it on the same thread.
+    Lock lock;
+    // Own the streams that the channels point to, or pointed to, until the manager goes.
+    OpenStreams openStreams VOR_GUARDED_BY(lock);
+    HostStreams hostStreams VOR_GUARDED_BY(lock);
+    Vector<Table> tables VOR_GUARDED_BY(lock);
 };
 
 LogManager* LogManager::pLogManager_ = nullptr;
@@ -143,6 +184,8 @@ unsigned int getPrefixItems(const String& name) {
             items |= LoggingInserter::PREFIX_CHANNEL;
         else if (item == "level")
             items |= LoggingInserter::PREFIX_LEVEL;
+        else if (item == "location")
+            items |= LoggingInserter::PREFIX_LOCATION;
     }
     return items;
 }
@@ -178,6 +221,12 @@ FileOptions getFileOptions(const String& name) {
     return options;
 }
 
+/// N"_FLUSH": a whole number of milliseconds; 0 for any other value, which asks nothing.
+unsigned int getFlushInterval(const String& name) {
+    const char* flush = variable(name, "_FLUSH");
+    return flush ? wholeNumber<unsigned int>(flush, 0, UINT_MAX).value_or(0) : 0;
+}
+
 /// The settings the channel's environment variables give.
 ChannelSettings environmentSettings(const String& name) {
     ChannelSettings settings;
@@ -207,14 +256,15 @@ void LogManager::throwNoManager() {
 
 LogManager::LogManager()
     : nChannels_(0), pChannels_(nullptr),
-      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {
-    ForkHold::holdManagerLock(&pInternals_->lock);
-}
+      pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {}
 
 LogManager::~LogManager() {
-    ForkHold::holdManagerLock(nullptr);
     Vector<Internals::Table> tables;
-    tables.swap(pInternals_->tables);
+    {
+        // No other thread uses the manager any more; the lock only satisfies the analysis.
+        LockGuard<Internals::Lock> guard(pInternals_->lock);
+        tables.swap(pInternals_->tables);
+    }
     VORDeleter<Internals>()(pInternals_);
     for (const Internals::Table& table : tables)
         VORAllocator<Channel>().deallocate(table.pChannels, table.nCount);
@@ -228,31 +278,75 @@ LogStream& LogManager::getLogStream(const LogIndex& index) {
 }
 
 const LogManager::Channel& LogManager::configure(const LogIndex& index) {
-    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    LockGuard<Internals::Lock> guard(pInternals_->lock);
     return configuredEntry(index);
 }
 
 void LogManager::configureChannel(const LogIndex& index, const ChannelSettings& settings) {
-    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    LockGuard<Internals::Lock> guard(pInternals_->lock);
     apply(entry(index), settings);
 }
 
+void LogManager::setFlushInterval(const LogIndex& index, unsigned int milliseconds) {
+    LockGuard<Internals::Lock> guard(pInternals_->lock);
+    // Asking takes no stream's lock: the sink applies it at its next locker.
+    if (LogStream* stream = configuredEntry(index).pStream.load(std::memory_order_relaxed))
+        stream->setFlushInterval(milliseconds);
+}
+
 void LogManager::setLevel(const LogIndex& index, int level) {
-    std::lock_guard<platform::RecursiveLock> guard(pInternals_->lock);
+    LockGuard<Internals::Lock> guard(pInternals_->lock);
     // A level publishes nothing; the queries load it relaxed (findLogStream()).
     configuredEntry(index).nLevel.store(level, std::memory_order_relaxed);
 }
 
+// The stream's lock is taken after the manager's is let go: the manager never waits for a
+// stream's lock while it holds its own.
+void LogManager::addRecordSink(const LogIndex& index, RecordSink& sink) {
+    LogStream* stream;
+    {
+        LockGuard<Internals::Lock> guard(pInternals_->lock);
+        Channel& channel = configuredEntry(index);
+        stream = channel.pStream.load(std::memory_order_relaxed);
+        if (!stream) {
+            stream = &pInternals_->openStream(discardingSink());
+            channel.pStream.store(stream, std::memory_order_release);
+        }
+    }
+    LogStreamAccess::state(*stream).addRecordSink(index, sink);
+}
+
+// Every stream is asked, since the channel may have been given another stream since. The
+// streams stay open until the manager goes, so the list may be used after the lock.
+void LogManager::removeRecordSink(const LogIndex& index, RecordSink& sink) {
+    Vector<LogStream*> streams;
+    {
+        LockGuard<Internals::Lock> guard(pInternals_->lock);
+        for (const auto& open : pInternals_->openStreams)
+            streams.push_back(open.second.get());
+        for (const auto& open : pInternals_->hostStreams)
+            streams.push_back(open.second.get());
+    }
+    for (LogStream* stream : streams)
+        LogStreamAccess::state(*stream).removeRecordSink(index.id, sink);
+}
+
 LogManager::Channel& LogManager::configuredEntry(const LogIndex& index) {
+    pInternals_->lock.assertHeld();
     Channel& channel = entry(index);
     if (!channel.bConfigured.load(std::memory_order_relaxed)) {
         VOR_CHECK_PARAMETER(index.name);
-        apply(channel, environmentSettings(String(index.name)));
+        const String name(index.name);
+        apply(channel, environmentSettings(name));
+        LogStream* stream = channel.pStream.load(std::memory_order_relaxed);
+        if (const unsigned int milliseconds = getFlushInterval(name); stream && milliseconds > 0)
+            stream->setFlushInterval(milliseconds);
     }
     return channel;
 }
 
 void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
+    pInternals_->lock.assertHeld();
     LogStream* stream = pInternals_->openStream(settings);
     if (stream)
         stream->setPrefixItems(settings.prefixItems);
@@ -269,6 +363,7 @@ void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
 
 LogManager::Channel& LogManager::entry(const LogIndex& index) {
     Internals& internals = *pInternals_;
+    internals.lock.assertHeld();
     std::size_t count = nChannels_.load(std::memory_order_relaxed);
     if (index.id >= count) {
         // Grow to the id, at least doubling, so that a run of new ids costs few tables.

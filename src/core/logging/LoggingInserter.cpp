@@ -2,6 +2,7 @@
 
 #include "core/CurrentThread.h"
 #include "core/logging/DateTimeText.h"
+#include "core/logging/RecordCollector.h"
 #include "core/platform/Platform.h"
 
 #include <algorithm>
@@ -140,6 +141,16 @@ void LoggingInserter::writeLineStart(std::streambuf& dest) {
         const char* const end = std::to_chars(level, level + sizeof level, lineSource_.nLevel).ptr;
         dest.sputn(level, end - level);
         dest.sputc(' ');
+    }
+    if (items & PREFIX_LOCATION) {
+        if (const LogSite* site = currentLogSite()) {
+            if (site->file)
+                dest.sputn(site->file, static_cast<std::streamsize>(std::strlen(site->file)));
+            char line[16] = {':'};
+            const char* const end = std::to_chars(line + 1, line + sizeof line, site->line).ptr;
+            dest.sputn(line, end - line);
+            dest.sputc(' ');
+        }
     }
     const auto found = indentByThread_.find(ThreadID(self.nId));
     if (found != indentByThread_.end())

@@ -1,10 +1,10 @@
 #include <vor/core/exceptions/Checks.h>
 #include <vor/core/math/HalfBatch.h>
 
+#include "core/math/FormInUse.h"
 #include "core/math/HalfBatchForms.h"
 #include "core/platform/Platform.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace VOR {
@@ -69,25 +69,15 @@ constexpr HalfBatchForm kBaseline = HalfBatchForm::NEON;
 constexpr HalfBatchForm kBaseline = HalfBatchForm::PORTABLE;
 #endif
 
-constexpr int kUnchosen = -1;
-/// The index of the form in use. Constant-initialized, so no code runs at load time; the
-/// first conversion chooses.
-std::atomic<int> formInUse{kUnchosen};
+detail::FormInUse formInUse;
 
-int chooseForm() {
-    const int best = static_cast<int>(VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C)
-                                          ? HalfBatchForm::AVX2_F16C
-                                          : kBaseline);
-    // A form another thread has chosen or forced meanwhile stays.
-    int current = kUnchosen;
-    return formInUse.compare_exchange_strong(current, best, std::memory_order_relaxed) ? best
-                                                                                       : current;
-}
-
-/// The form in use; the table is constant, so a relaxed read of the index is enough.
+/// The form in use, chosen at the first call.
 int formIndex() {
-    const int index = formInUse.load(std::memory_order_relaxed);
-    return index == kUnchosen ? chooseForm() : index;
+    return formInUse.get([] {
+        return static_cast<int>(VOR_private::supportsHalfBatchForm(HalfBatchForm::AVX2_F16C)
+                                    ? HalfBatchForm::AVX2_F16C
+                                    : kBaseline);
+    });
 }
 
 /// Raises the overflow condition the way the scalar conversion does: by converting a float
@@ -146,7 +136,7 @@ bool supportsHalfBatchForm(VOR::HalfBatchForm form) {
 
 void useHalfBatchForm(VOR::HalfBatchForm form) {
     VOR_CHECK_PARAMETER(supportsHalfBatchForm(form));
-    VOR::formInUse.store(static_cast<int>(form), std::memory_order_relaxed);
+    VOR::formInUse.force(static_cast<int>(form));
 }
 
 } // namespace VOR_private

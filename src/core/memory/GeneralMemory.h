@@ -9,38 +9,30 @@
 //    general memory, however it was made (new, tagged new, newTagged).
 //  - Container storage: VORAllocator<T> (String, Vector, the maps); image buffers:
 //    VOR_private::newAlignedMemory / deleteAlignedMemory; code: executableNew / executableDelete.
-//
-// Below: the general allocation path behind the placement new/delete, for library code that
-// must see a hook's null result (a new-expression may not).
+//  - Raw general memory whose lack the caller handles itself: VOR_private::allocateGeneral and
+//    releaseGeneral, the path under all of the general forms above.
 #pragma once
 
-#include <vor/core/memory/VORMemory.h>
+#include <vor/core/memory/VORMemoryPrivate.h>
 
-#include <cstddef>
 #include <new>
 #include <utility>
 
 namespace VOR {
 namespace detail {
 
-// The allocation hook's result, null included, when one is installed; otherwise operator new[]
-// for IMAGE_MEMORY and operator new for any other type.
-void* allocateGeneral(std::size_t size, MemoryType type, const char* file, int line);
-// The deallocation hook when installed; otherwise the delete form matching allocateGeneral.
-void releaseGeneral(void* p, MemoryType type, const char* file, int line) noexcept;
-
 // Builds a T in general memory tagged with `file` and `line`. Null when the allocation yields
 // no memory; when the constructor throws, the memory is handed back first.
 template <class T, class... Args>
 T* newTagged(const char* file, int line, Args&&... args) {
-    void* memory = allocateGeneral(sizeof(T), GENERAL_MEMORY, file, line);
+    void* memory = VOR_private::allocateGeneral(sizeof(T), GENERAL_MEMORY, file, line);
     if (memory == nullptr) {
         return nullptr;
     }
     try {
         return ::new (memory) T(std::forward<Args>(args)...);
     } catch (...) {
-        releaseGeneral(memory, GENERAL_MEMORY, file, line);
+        VOR_private::releaseGeneral(memory, GENERAL_MEMORY, file, line);
         throw;
     }
 }

@@ -4,8 +4,6 @@
 #include <vor/core/exceptions/Checks.h>
 #include <vor/core/memory/VORMemoryPrivate.h>
 
-#include "core/memory/GeneralMemory.h"
-
 #include <cstddef>
 #include <new>
 
@@ -40,38 +38,10 @@ void setMemoryCheckFunction(MemoryCheckHook check) {
 
 } // namespace VOR
 
-namespace VOR {
-namespace detail {
-
-void* allocateGeneral(std::size_t size, MemoryType type, const char* file, int line) {
-    if (VOR_private::allocationFunction != nullptr) {
-        void* const p = VOR_private::allocationFunction(size, type, file, line);
-#ifdef VOR_ASSERTIONS
-        // An object built at a misaligned address is undefined behaviour: say so at once.
-        VOR_private::checkHookAlignment(p);
-#endif
-        return p;
-    }
-    return type == IMAGE_MEMORY ? ::operator new[](size) : ::operator new(size);
-}
-
-void releaseGeneral(void* p, MemoryType type, const char* file, int line) noexcept {
-    if (VOR_private::deallocationFunction != nullptr) {
-        VOR_private::deallocationFunction(p, type, file, line);
-    } else if (type == IMAGE_MEMORY) {
-        ::operator delete[](p);
-    } else {
-        ::operator delete(p);
-    }
-}
-
-} // namespace detail
-} // namespace VOR
-
 // A new-expression constructs at whatever address its allocation function returns, so a hook
 // that yields no memory becomes std::bad_alloc here.
 void* operator new(std::size_t size, VOR::MemoryType type, const char* file, int line) {
-    void* p = VOR::detail::allocateGeneral(size, type, file, line);
+    void* p = VOR_private::allocateGeneral(size, type, file, line);
     if (p == nullptr) {
         throw std::bad_alloc();
     }
@@ -79,5 +49,5 @@ void* operator new(std::size_t size, VOR::MemoryType type, const char* file, int
 }
 
 void operator delete(void* p, VOR::MemoryType type, const char* file, int line) noexcept {
-    VOR::detail::releaseGeneral(p, type, file, line);
+    VOR_private::releaseGeneral(p, type, file, line);
 }

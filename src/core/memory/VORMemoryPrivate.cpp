@@ -3,7 +3,6 @@
 #include <vor/core/SystemUtilities.h>
 #include <vor/core/exceptions/Checks.h>
 
-#include "core/memory/GeneralMemory.h"
 #include "core/platform/Platform.h"
 
 #include <cstdint>
@@ -64,8 +63,8 @@ void* newAlignedMemory(MemoryType type, std::size_t size, int alignment) {
         throw std::bad_alloc();
     }
     const MemoryType blockType = rawBlockType(type);
-    unsigned char* raw = static_cast<unsigned char*>(
-        detail::allocateGeneral(size + padding, blockType, __FILE__, __LINE__));
+    unsigned char* raw =
+        static_cast<unsigned char*>(allocateGeneral(size + padding, blockType, __FILE__, __LINE__));
     if (raw == nullptr) {
         return nullptr;
     }
@@ -74,7 +73,7 @@ void* newAlignedMemory(MemoryType type, std::size_t size, int alignment) {
     unsigned char* resultP = raw + (userAddress - reinterpret_cast<std::uintptr_t>(raw));
     std::memcpy(resultP - kBackPointerSize, &raw, kBackPointerSize);
     if (!VOR::isAligned(resultP, alignment)) {
-        detail::releaseGeneral(raw, blockType, __FILE__, __LINE__);
+        releaseGeneral(raw, blockType, __FILE__, __LINE__);
         throw InternalException(__FILE__, __LINE__, "VOR::isAligned( resultP, alignment )");
     }
     return resultP;
@@ -86,7 +85,7 @@ void deleteAlignedMemory(MemoryType type, void* p) {
     }
     void* raw;
     std::memcpy(&raw, static_cast<unsigned char*>(p) - kBackPointerSize, kBackPointerSize);
-    detail::releaseGeneral(raw, rawBlockType(type), __FILE__, __LINE__);
+    releaseGeneral(raw, rawBlockType(type), __FILE__, __LINE__);
 }
 
 bool checkMemoryLegal(const void* p, std::size_t size) {

@@ -90,8 +90,66 @@ void closeFile(FileHandle file) noexcept;
 std::uint64_t fileSize(FileHandle file) noexcept;
 /// Renames the closed file `from` to `to`, replacing a file named `to`. False when it failed.
 bool renameFile(const char* from, const char* to) noexcept;
-/// Removes the closed file `path`; one that is missing or cannot be removed is left.
-void removeFile(const char* path) noexcept;
+/// Removes the closed file `path`, never a folder. False when it failed.
+bool removeFile(const char* path) noexcept;
+
+/// What a name stands for: nothing, a regular file (also through a symbolic link), or something
+/// else (a folder, a device, a pipe; or a name that cannot be looked at).
+enum class PathKind { missing, file, other };
+PathKind pathKind(const char* path) noexcept;
+/// Whether the file `path` ends inside a line: it is not empty and its last byte is not a line
+/// feed. False when it cannot be read.
+bool endsInsideALine(const char* path) noexcept;
+
+/// A file mapped whole into memory, shared with the system's file cache: what is stored in it is
+/// in the file when the process ends, however it ends (a fatal signal, SIGKILL,
+/// TerminateProcess). One process holds it at a time, until unmapFile() or its end.
+struct MappedFile {
+    void* pData = nullptr; ///< null: not mapped
+    std::size_t nSize = 0;
+    std::intptr_t nFile = -1;    ///< the descriptor (POSIX) or handle (Windows) of the file
+    std::intptr_t nMapping = -1; ///< the mapping's handle (Windows)
+};
+/// Opens `path` for reading and writing by this process alone, creating it when missing with
+/// the permissions of the file `like` (on Windows those its folder gives), sets its size to
+/// `size` bytes (0: keeps its size) and maps it. Not mapped when another process holds the file,
+/// when it is empty, or when a step fails.
+MappedFile mapFile(const char* path, std::size_t size, const char* like) noexcept;
+/// Unmaps and closes the file (not mapped: nothing to do); the data stays in the file.
+void unmapFile(MappedFile& file) noexcept;
+
+/// The bytes a line feed takes in a file written by writeAll (text mode).
+#ifdef _WIN32
+constexpr std::size_t kLineFeedBytes = 2;
+#else
+constexpr std::size_t kLineFeedBytes = 1;
+#endif
+
+/// The identity of a file, the same for every name of it: device and inode on POSIX, volume
+/// serial number and file index on Windows.
+struct FileId {
+    std::uint64_t nVolume;
+    std::uint64_t nIndex;
+
+    friend constexpr bool operator==(FileId a, FileId b) {
+        return a.nVolume == b.nVolume && a.nIndex == b.nIndex;
+    }
+};
+/// The identity of the existing file `path` into `id`; false when there is no such file.
+bool fileIdentity(const char* path, FileId& id) noexcept;
+
+// The standard streams, as the "cout" and "cerr" log sinks write them.
+
+/// Whether descriptor `fd` refers to a pipe or socket, whose reader may leave. Windows: false.
+bool descriptorIsPipe(int fd) noexcept;
+/// Runs `call(context)` with SIGPIPE kept from the process: a write in it into a pipe whose
+/// reader has gone fails instead of ending the process, and the calling thread's signal mask is
+/// as it was afterwards. Windows, which has no SIGPIPE, just calls. Returns what `call` returns.
+bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept;
+/// Points each of the standard descriptors 0, 1 and 2 that is closed at the null device, so
+/// that a file opened later never takes its number (and the standard stream's text). Windows:
+/// nothing, its C runtime does not hand out those numbers.
+void reserveStandardDescriptors() noexcept;
 
 /// Seconds since the epoch, and their broken-down local time (false when it cannot be had).
 long long currentTime() noexcept;

@@ -2,6 +2,9 @@
 // (internal).
 #pragma once
 
+#include <algorithm>
+#include <thread>
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #endif
@@ -9,9 +12,9 @@
 namespace VOR {
 namespace platform {
 
-/// How often a waiter checks before it gives up spinning: some tens of microseconds, longer
-/// than a log stream's lock is held or a batch of lines takes to write, and shorter than a
-/// thread takes to be woken from a block on these machines.
+/// How long a waiter waits before it blocks, in pauses (see spinUntil()): some tens of
+/// microseconds, longer than a log stream's lock is held or a batch of lines takes to write, and
+/// shorter than a thread takes to be woken from a block on these machines.
 constexpr int kSpinLimit = 2000;
 
 /// Tells the processor that this thread is spinning, so that it saves power and lets the
@@ -24,13 +27,27 @@ inline void spinPause() noexcept {
 #endif
 }
 
-/// Checks `done()` until it holds, at most `limit` times; returns whether it held.
+/// How many pauses a waiter spins before it hands its processor to other threads instead, once
+/// per as many pauses: a microsecond or so. With more threads than processors, the thread
+/// awaited may be among those waiting for a processor, and the threads that run meanwhile add
+/// their text to the next write (measured: 16 writers on 2 processors, spinning 2000 pauses,
+/// wrote about one line per system call).
+constexpr int kPausesPerYield = 30;
+
+/// Checks `done()` until it holds, for about `limit` pauses; returns whether it held. The first
+/// kPausesPerYield are pauses, the rest yields of the processor, one per kPausesPerYield.
 template <class Done>
 bool spinUntil(Done done, int limit = kSpinLimit) noexcept {
-    for (int spin = 0; spin < limit; ++spin) {
+    const int pauses = std::min(limit, kPausesPerYield);
+    for (int spin = 0; spin < pauses; ++spin) {
         if (done())
             return true;
         spinPause();
+    }
+    for (int turn = pauses; turn < limit; turn += kPausesPerYield) {
+        if (done())
+            return true;
+        std::this_thread::yield();
     }
     return done();
 }

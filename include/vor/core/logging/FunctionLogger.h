@@ -18,20 +18,24 @@ namespace Logging {
 class VOR_CORE_API FunctionLogger {
 public:
     /// @name Construction
-    /// Inline, so that a logger on a channel that is off costs a few loads and no call.
+    /// Inline, so that a logger on a channel that is off costs a few loads and no call. When the
+    /// library is not started the logger writes nothing.
     ///@{
 
     /// Writes when the channel is enabled.
     FunctionLogger(const char* scopeName, const char* functionName,
                    const LogManager::LogIndex& index)
-        : pStream_(LogManager::instance().findLogStream(index)) {
+        : pStream_(LogManager::findInstance() ? LogManager::findInstance()->findLogStream(index)
+                                              : nullptr) {
         if (pStream_)
             enter(scopeName, functionName, 0, false, index);
     }
     /// Writes when the channel is enabled for `level`.
     FunctionLogger(const char* scopeName, const char* functionName, int level,
                    const LogManager::LogIndex& index)
-        : pStream_(LogManager::instance().findLogStream(level, index)) {
+        : pStream_(LogManager::findInstance()
+                       ? LogManager::findInstance()->findLogStream(level, index)
+                       : nullptr) {
         if (pStream_)
             enter(scopeName, functionName, level, true, index);
     }
@@ -56,7 +60,7 @@ private:
     void writeName(std::ostream& os) const;
 
     // Only pStream_ is set for a logger that wrote nothing; the rest is set by enter().
-    LogStream* pStream_; ///< where the enter line was written; null: nothing was written
+    LogStream* pStream_;           ///< where the enter line was written; null: nothing was written
     std::uint64_t nManagerSerial_; ///< the manager that holds pStream_ open
     int nLevel_;
     bool bLeveled_;

@@ -15,6 +15,7 @@ namespace Logging {
 
 class LogSink;
 class LogStream;
+class RecordSink;
 
 /// How a file sink is opened and kept: the file options of ChannelSettings and of N"_APPEND" and
 /// N"_ROTATE". They take effect when the file is opened: a channel that names a sink already open
@@ -26,7 +27,8 @@ struct FileOptions {
     /// earlier ones move up to path.N (N: rotateFiles), the oldest goes, and a new file starts.
     /// A locker's text always stays in one file. 0: the file grows without bound.
     std::uint64_t rotateBytes = 0;
-    /// How many earlier files rotation keeps; 0 turns rotation off.
+    /// How many earlier files rotation keeps; 0 turns rotation off. Any count costs the same: a
+    /// rotation moves only the numbered files up to the first free number.
     unsigned int rotateFiles = 0;
 };
 
@@ -57,7 +59,8 @@ struct ChannelSettings {
 ///     of int, the nearest int); unset: none but the smallest int;
 ///   - N"_PREFIX": "datetime", "threadid", "channel" and/or "level", separated by semicolons;
 ///   - N"_APPEND": "1" keeps what the file holds and writes after it; otherwise it is emptied;
-///   - N"_ROTATE": "<bytes>:<files>" rotates the file before it would pass that size.
+///   - N"_ROTATE": "<bytes>:<files>" rotates the file before it would pass that size;
+///   - N"_FLUSH": "<milliseconds>" holds a file's text up to that long (setFlushInterval).
 /// A channel is configured on its first use and keeps that configuration for the manager's
 /// life, unless the host changes it in code (configureChannel, setLevel). Channels that name
 /// the same sink text share one LogStream, and so do channels given the same host sink.
@@ -88,6 +91,9 @@ public:
             throwNoManager();
         return *pLogManager_;
     }
+    /// The manager, or null when there is none (the library is not started): for code that
+    /// must not throw then, as the one-line statements and FunctionLogger, which write nothing.
+    static LogManager* findInstance() noexcept { return pLogManager_; }
     ///@}
 
     /// @name Channel queries (each configures the channel on its first use)
@@ -98,6 +104,11 @@ public:
     /// Whether the channel writes to a sink and `level` is not above its configured level.
     bool isEnabled(int level, const LogIndex& index) {
         return findLogStream(level, index) != nullptr;
+    }
+    /// The channel's level: leveled queries pass for levels up to it (INT_MIN: only that one).
+    /// @throws ParameterException "index.name" when the environment is read for a null name
+    int getLevel(const LogIndex& index) {
+        return configuredChannel(index).nLevel.load(std::memory_order_relaxed);
     }
     /// The channel's stream. Throws InternalException when the channel is not enabled.
     LogStream& getLogStream(const LogIndex& index);
@@ -128,6 +139,24 @@ public:
     /// environment, read now, when the channel has no settings yet).
     /// @throws ParameterException "index.name" when the environment is read for a null name
     void setLevel(const LogIndex& index, int level);
+    /// Asks the channel's file sink to hold its text and write it at the latest `milliseconds`
+    /// after each statement, as N"_FLUSH" does (LogStream::setFlushInterval); 0 asks that each
+    /// statement's text be in the operating system when it returns. A sink shared by several
+    /// channels takes the smallest interval asked. Nothing for a channel that is off or whose
+    /// sink is not a file.
+    /// @throws ParameterException "index.name" when the environment is read for a null name
+    void setFlushInterval(const LogIndex& index, unsigned int milliseconds);
+    /// Gives the channel's lines to `sink` too, one LogRecord per line, beside the channel's
+    /// own sink; a channel may have any number of them. A channel that is off is turned on for
+    /// them (its text then goes nowhere else). The host owns the sink, which must stay alive
+    /// until it is removed or the library stops. A channel given another sink later
+    /// (configureChannel) leaves its record sinks with its earlier stream: add them again.
+    /// @throws ParameterException "index.name" when the environment is read for a null name
+    /// @throws std::bad_alloc when the memory hooks yield no memory
+    void addRecordSink(const LogIndex& index, RecordSink& sink);
+    /// Takes `sink` away from the channel: it receives no more of its records, and no call into
+    /// it for the channel is under way once this returns (unless it is called from that call).
+    void removeRecordSink(const LogIndex& index, RecordSink& sink);
     ///@}
 
     ~LogManager();
@@ -156,9 +185,10 @@ private:
     /// The configured entry of the channel, configuring it first when needed.
     const Channel& configuredChannel(const LogIndex& index) {
         // The count is published after the table it belongs to, so the table read here has at
-        // least that many entries. A replaced table stays valid until the manager goes: a
-        // reader that still holds it finds what it found before, or an unconfigured entry
-        // and takes the locked path.
+        // least that many entries. A replaced table stays valid until the manager goes, but
+        // only the current one follows the settings in code: a reader that still holds an old
+        // one finds an entry as it was when the table was replaced, or an unconfigured entry
+        // and takes the locked path, and its next query loads the current table.
         if (index.id < nChannels_.load(std::memory_order_acquire)) {
             const Channel& channel = pChannels_.load(std::memory_order_acquire)[index.id];
             if (channel.bConfigured.load(std::memory_order_acquire))
@@ -169,7 +199,7 @@ private:
     /// The locked path: grows the table when needed and reads the channel's environment. Cold:
     /// taken once per channel, so the compiler keeps it out of the inline check's way.
     [[gnu::cold]] const Channel& configure(const LogIndex& index);
-    // Under the manager's lock:
+    // Under the manager's lock, which each checks in the library's builds with assertions:
     /// the channel's entry, in a table grown to hold it;
     Channel& entry(const LogIndex& index);
     /// the same, configured from the environment when it has no settings yet;

@@ -15,7 +15,9 @@ namespace Logging {
 ///
 /// The library calls write() once for each locker's whole text (for a VOR_LOG statement, its
 /// line), in the order the stream's lock was taken, and never twice at the same time for one
-/// sink: every channel given the same sink shares one stream and its lock.
+/// sink: every channel given the same sink shares one stream, and one thread at a time
+/// delivers its texts. The call comes after the stream's lock is let go, so write() may log to
+/// any channel.
 ///
 /// The host owns the sink. It must stay alive until the library is stopped
 /// (VOR::Core::Library::terminate, or LogManager::terminate), also after its channel was given
@@ -25,9 +27,11 @@ public:
     virtual ~LogSink();
 
     /// Receives one locker's text: prefixed, indented lines, each with its line feed.
-    /// Called while the stream's lock is held. An exception thrown here does not leave the
-    /// logging statement: that text is dropped, and the next text is offered again. Text that
-    /// this call writes to its own channel is delivered after it returns, with the next text.
+    /// An exception thrown here does not leave the logging statement: that text is dropped, and
+    /// the next text is offered again. Text that this call writes to its own channel is
+    /// delivered in a call of its own right after it returns; what it writes there during that
+    /// call goes to standard error, so that a sink that logs on every call does not feed itself
+    /// for ever.
     /// @param text the characters, not NUL-terminated; valid only during the call
     /// @param size the number of characters, never 0
     virtual void write(const char* text, std::size_t size) = 0;

@@ -20,9 +20,15 @@ namespace Logging {
 /// that other streams and processes writing the same file lose no line. A file that cannot be
 /// opened drops all text without a report, and so does a file sink once a write to it has
 /// failed (a full disk, a pipe whose reader has gone). A host's LogSink receives each locker's
-/// whole text.
+/// whole text. A failed write to "cout" or "cerr" loses that text only, and leaves std::cout
+/// and std::cerr in the state the host had them; a write into a pipe whose reader has gone
+/// raises no SIGPIPE.
 ///
-/// Writers hold a LogStreamLocker around their writes and indentation changes.
+/// Writers hold a LogStreamLocker around their writes and indentation changes. The text stream's
+/// format state (flags, precision, width, fill) is the same at the start of every outermost
+/// locker: what a writer's manipulators change is undone when its locker lets go, so it never
+/// reaches another line. A host that sets the format on ostr() outside any locker sets that
+/// base for all later text.
 class VOR_CORE_API LogStream {
 public:
     /// @name Construction
@@ -63,11 +69,18 @@ public:
     /// Adds prefix items to those the stream has.
     /// @param items LoggingInserter::PrefixItem bits
     void setPrefixItems(unsigned int items);
+    /// Asks a file sink to hold its text, writing it in large writes at the latest `milliseconds`
+    /// after the release of its locker; 0 asks that each locker's text be in the operating
+    /// system when its release returns (the default). The smallest interval asked holds, from
+    /// the next locker on. Held text is kept in a file beside the log (see the README), so that
+    /// it survives the end of the process. Other sinks ignore it.
+    void setFlushInterval(unsigned int milliseconds);
     ///@}
 
 private:
     friend class LogStreamLocker;
-    class State; // the sink, the filter, the lock and the name
+    friend struct LogStreamAccess; // the one-line statements
+    class State;                   // the sink, the filter, the lock and the format state
 
     State* pState_;
 };

@@ -26,12 +26,13 @@ namespace Logging {
 class VOR_CORE_API LoggingInserter {
 public:
     /// Prefix item bits. Whatever order they were named in, a line starts with the thread id,
-    /// then the date and time, the channel and the level.
+    /// then the date and time, the channel, the level and the location.
     enum PrefixItem : unsigned int {
-        PREFIX_DATETIME = 1u, ///< local "year/mm/dd hh:mm:ss", then a blank
-        PREFIX_THREADID = 2u, ///< the calling thread's id in decimal, then a blank
-        PREFIX_CHANNEL = 4u,  ///< the name of the line's channel (if not empty), then a blank
-        PREFIX_LEVEL = 8u,    ///< for a leveled line, its level in decimal, then a blank
+        PREFIX_DATETIME = 1u,  ///< local "year/mm/dd hh:mm:ss", then a blank
+        PREFIX_THREADID = 2u,  ///< the calling thread's id in decimal, then a blank
+        PREFIX_CHANNEL = 4u,   ///< the name of the line's channel (if not empty), then a blank
+        PREFIX_LEVEL = 8u,     ///< for a leveled line, its level in decimal, then a blank
+        PREFIX_LOCATION = 16u, ///< for a statement's line, "file:line" of the statement, a blank
     };
 
     /// The channel and level of the text being written, for the channel and level items. Only
@@ -66,6 +67,8 @@ public:
     /// back to zero keeps no entry; setting zero also makes sure that one free entry is kept,
     /// so that the next call giving a thread an indentation allocates nothing and cannot fail.
     void setIndent(int indent);
+    /// The channel and level of the lines that start now.
+    const LineSource& lineSource() const { return lineSource_; }
     /// Makes `source` the channel and level of the lines that start from now on.
     /// @return the source it replaces
     LineSource exchangeLineSource(const LineSource& source) {

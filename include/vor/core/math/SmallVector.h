@@ -315,6 +315,13 @@ void normalize(SmallVector<float, N>& v) {
     v *= factor;
 }
 
+/// A copy of v scaled as normalize(v) scales v itself: the zero vector stays zero.
+template <std::size_t N>
+SmallVector<float, N> normalized(SmallVector<float, N> v) {
+    normalize(v);
+    return v;
+}
+
 /// The cross product (a1 b2 - a2 b1, a2 b0 - a0 b2, a0 b1 - a1 b0).
 inline float3 cross(const float3& a, const float3& b) {
     return float3(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);

@@ -6,6 +6,7 @@
 #include <vor/core/math/SmallVector.h>
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 
 namespace VOR {
@@ -177,6 +178,49 @@ SmallVector<float, N> operator*(const SquareMatrix<N>& m, const SmallVector<floa
     }
     return result;
 }
+///@}
+
+/// @name Transpose, determinant and inverse
+/// The determinant and the inverse are computed in single precision from 2x2 minors in a fixed
+/// order, so that they give the same bits on every processor. Accuracy: for a matrix whose
+/// condition number in the maximum-row-sum norm is k, every element of m * *inverse(m) is
+/// within k * 2^-21 of the identity's (about 5e-4 for k = 1000). No float result can promise
+/// much better: even the exact inverse rounded to float misses the identity by up to about
+/// k * 2^-25.
+///@{
+
+/// The transpose: element (r, c) of the result is element (c, r) of m.
+template <std::size_t N>
+constexpr SquareMatrix<N> transpose(const SquareMatrix<N>& m) {
+    SquareMatrix<N> t(0.0f);
+    for (std::size_t r = 0; r < N; ++r) {
+        for (std::size_t c = 0; c < N; ++c) {
+            t(c, r) = m(r, c);
+        }
+    }
+    return t;
+}
+
+/// m(0, 0) m(1, 1) - m(1, 0) m(0, 1).
+VOR_CORE_API float determinant(const float2x2& m);
+/// dot(cross(c1, c2), c0) of the columns c0, c1 and c2.
+VOR_CORE_API float determinant(const float3x3& m);
+/// The expansion along column 0 by the first row A of the adjugate that inverse(m) uses:
+/// (A0 m(0, 0) + A2 m(2, 0)) + (A1 m(1, 0) + A3 m(3, 0)).
+VOR_CORE_API float determinant(const float4x4& m);
+
+/// The inverse: every element of the adjugate times 1 / determinant(m). None when the
+/// determinant is 0, infinite or NaN, or an element of the result is not finite. A nearly
+/// singular matrix can still have one, of large elements; a matrix whose determinant under- or
+/// overflows has none even where its inverse would fit in floats (scale such a matrix first).
+/// The adjugate of a 2x2 matrix is (m(1, 1), -m(0, 1); -m(1, 0), m(0, 0)).
+VOR_CORE_API std::optional<float2x2> inverse(const float2x2& m);
+/// As above; row i of the adjugate is the cross product of columns i + 1 and i + 2 (mod 3).
+VOR_CORE_API std::optional<float3x3> inverse(const float3x3& m);
+/// As above; element (i, j) of the adjugate is (e_a k_bd - e_b k_ad) + e_d k_ab over the
+/// columns a < b < d other than i, negated where i + j is odd: e is the row that pairs with
+/// row j (rows 0-1 and 2-3 pair), k_xy the 2x2 minor of columns x and y of the other two rows.
+VOR_CORE_API std::optional<float4x4> inverse(const float4x4& m);
 ///@}
 
 /// Writes "[ [a, b], [c, d] ]", row by row, in the stream's own number formatting.

@@ -1,6 +1,7 @@
 /// @file
 /// Routines that rewrite whole ranges of float4 in place: normalizing, homogenizing and
-/// transforming, each as a plain loop and as an SSE form that does a whole vector per step.
+/// transforming, each as a plain loop and as an SSE form that does at least a whole vector per
+/// step.
 #pragma once
 
 #include <vor/core/Export.h>
@@ -21,8 +22,10 @@ VOR_CORE_API void Transform(const float4x4& m, float4* first, const float4* last
 ///@}
 
 /// @name SSE forms; first must lie on a 16-byte boundary
-/// On aarch64 they are built with NEON, on other processors (and with VOR_SIMD off) as scalar
-/// code; every form gives the x86 bits, NaN payloads and NormalizeFastSSE's estimate aside.
+/// They run in the fastest instruction-set form the machine supports (see vectorBatchForm):
+/// on x86-64 SSE or AVX2, on aarch64 NEON, on other processors (and with VOR_SIMD off) scalar
+/// code. Every form gives the SSE form's bits, NaN payloads and NormalizeFastSSE's estimate
+/// aside.
 ///@{
 
 /// Whether the SSE forms can run: on x86-64 whether the processor offers SSE2 (asked on every
@@ -41,4 +44,40 @@ VOR_CORE_API void HomogenizeSSE(float4* first, const float4* last);
 VOR_CORE_API void TransformSSE(const float4x4& m, float4* first, const float4* last);
 ///@}
 
+/// The instruction-set forms of the SSE routines. A build holds the forms of its processor and
+/// the portable one.
+enum class VectorBatchForm {
+    SSE,     ///< x86-64: one vector per instruction, the baseline
+    AVX2,    ///< x86-64: two vectors per instruction, eight square roots or divisions in one
+    NEON,    ///< aarch64: one vector per instruction
+    PORTABLE ///< any processor: one component at a time; NormalizeFastSSE divides by sqrt(s)
+};
+
+/// The form the SSE routines use: the fastest one this machine supports, chosen at the first
+/// call of one of them or of this function (on aarch64 always NEON; PORTABLE in a build
+/// without processor forms).
+/// @return the form in use
+VOR_CORE_API VectorBatchForm vectorBatchForm();
+
+/// The name of a form, for a log: "SSE", "AVX2", "NEON" or "portable".
+/// @param form a form
+/// @return its name; "unknown" for a value outside the enumeration
+VOR_CORE_API const char* vectorBatchFormName(VectorBatchForm form);
+
 } // namespace VOR
+
+namespace VOR_private {
+
+/// Whether this build and this machine (processor and operating system) can run a form of the
+/// SSE routines; PORTABLE runs everywhere.
+/// @param form a form
+/// @return true when the form can be used
+VOR_CORE_API bool supportsVectorBatchForm(VOR::VectorBatchForm form);
+
+/// Makes every later call of an SSE routine, on every thread, use `form` (for tests, benchmarks
+/// and diagnosis).
+/// @param form a form this machine supports
+/// @throws VOR::ParameterException "supportsVectorBatchForm(form)" when it does not
+VOR_CORE_API void useVectorBatchForm(VOR::VectorBatchForm form);
+
+} // namespace VOR_private

@@ -60,34 +60,23 @@ public:
 
     /// Room for `n` elements; the hint is ignored. Throws std::bad_alloc when the hook yields no
     /// memory, and std::bad_array_new_length when `n` exceeds max_size(). A block of the hook
-    /// that is not aligned to VOR_private::kHookAlignment ends the program with a message in a
-    /// host's build without NDEBUG, and in the library's Debug and sanitizer builds.
+    /// that is not aligned to VOR_private::kHookAlignment ends the program with a message where
+    /// the calling code is built without NDEBUG, and in the library's sanitizer builds.
     T* allocate(size_type n, const void* hint = nullptr) {
         (void)hint;
         if (n > max_size()) {
             throw std::bad_array_new_length();
         }
-        const std::size_t bytes = n * sizeof(T);
-        if (VOR_private::allocationFunction == nullptr) {
-            return static_cast<T*>(::operator new(bytes));
-        }
-        void* p = VOR_private::allocationFunction(bytes, GENERAL_MEMORY, __FILE__, __LINE__);
+        void* p = VOR_private::allocateGeneral(n * sizeof(T), GENERAL_MEMORY, __FILE__, __LINE__);
         if (p == nullptr && n != 0) {
             throw std::bad_alloc();
         }
-#if !defined(NDEBUG) || defined(VOR_ASSERTIONS)
-        VOR_private::checkHookAlignment(p);
-#endif
         return static_cast<T*>(p);
     }
     /// Releases storage from allocate; the count is ignored.
     void deallocate(T* p, size_type n) noexcept {
         (void)n;
-        if (VOR_private::deallocationFunction == nullptr) {
-            ::operator delete(static_cast<void*>(p));
-        } else {
-            VOR_private::deallocationFunction(p, GENERAL_MEMORY, __FILE__, __LINE__);
-        }
+        VOR_private::releaseGeneral(p, GENERAL_MEMORY, __FILE__, __LINE__);
     }
     /// The largest element count whose size in bytes fits a size_t.
     size_type max_size() const noexcept {

@@ -22,8 +22,8 @@ enum MemoryType : int {
 
 /// Returns `size` bytes for a block of `type`, or null when there is no memory. The block must
 /// be aligned as `operator new` aligns, to `alignof(std::max_align_t)`: the library builds its
-/// objects in it (Debug and sanitizer builds of the library end the program with a message at
-/// a misaligned one).
+/// objects in it (code built without NDEBUG, and the library's sanitizer builds, end the
+/// program with a message at a misaligned one).
 typedef void* (*AllocationHook)(std::size_t size, MemoryType type, const char* file, int line);
 /// Takes back a block of the allocation hook, with the type it was asked for.
 typedef void (*DeallocationHook)(void* p, MemoryType type, const char* file, int line);

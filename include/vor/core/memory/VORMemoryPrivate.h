@@ -8,11 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace VOR_private {
 
 /// @name Hook slots
-/// Null at load time; filled only through the setters of VORMemory.h, read without a lock.
+/// Null at load time; filled only through the setters of VORMemory.h, which the host calls
+/// before it starts the library and before any other thread uses it. After that they are only
+/// read, so every allocation reads them without a lock.
 ///@{
 
 /// The host's general allocation hook, or null. Each block it returns must be aligned to
@@ -38,10 +41,41 @@ constexpr std::size_t kHookAlignment = alignof(std::max_align_t);
 inline bool isHookAligned(const void* p) noexcept {
     return reinterpret_cast<std::uintptr_t>(p) % kHookAlignment == 0;
 }
-/// Ends the program with a message on standard error when `p` lacks that alignment. Debug
-/// builds and the library's sanitizer builds call it on every block the allocation hook
-/// returns.
+/// Ends the program with a message on standard error when `p` lacks that alignment.
+/// allocateGeneral calls it on the allocation hook's blocks in the builds it names.
 VOR_CORE_API void checkHookAlignment(const void* p) noexcept;
+///@}
+
+/// @name General allocation
+/// The one path of every general allocation and release: the placement new and delete,
+/// aligned memory, VORAllocator and VORDeleter all come here. Inline, so that a module's
+/// containers take the default path with one test of the slot and no call into the library.
+///@{
+
+/// `size` bytes of `type` from the allocation hook when one is installed, its null result
+/// included; otherwise from `operator new[]` for IMAGE_MEMORY and `operator new` for any other
+/// type. A hook's block without the alignment kHookAlignment ends the program with a message
+/// (checkHookAlignment) where the calling code is built without NDEBUG, and in the library's
+/// sanitizer builds.
+inline void* allocateGeneral(std::size_t size, VOR::MemoryType type, const char* file, int line) {
+    if (allocationFunction == nullptr)
+        return type == VOR::IMAGE_MEMORY ? ::operator new[](size) : ::operator new(size);
+    void* const p = allocationFunction(size, type, file, line);
+#if !defined(NDEBUG) || defined(VOR_ASSERTIONS)
+    checkHookAlignment(p);
+#endif
+    return p;
+}
+/// Gives back a block of allocateGeneral with the type it was asked for: to the deallocation
+/// hook when one is installed, otherwise to the delete form matching allocateGeneral's.
+inline void releaseGeneral(void* p, VOR::MemoryType type, const char* file, int line) noexcept {
+    if (deallocationFunction != nullptr)
+        deallocationFunction(p, type, file, line);
+    else if (type == VOR::IMAGE_MEMORY)
+        ::operator delete[](p);
+    else
+        ::operator delete(p);
+}
 ///@}
 
 /// @name Aligned memory

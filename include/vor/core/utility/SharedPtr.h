@@ -4,7 +4,6 @@
 
 #include <vor/core/memory/VORMemoryPrivate.h>
 
-#include <new>
 #include <type_traits>
 
 namespace VOR {
@@ -34,11 +33,7 @@ struct VORDeleter {
         }
         p->~T();
         void* memory = const_cast<void*>(static_cast<const volatile void*>(p));
-        if (VOR_private::deallocationFunction == nullptr) {
-            ::operator delete(memory);
-        } else {
-            VOR_private::deallocationFunction(memory, GENERAL_MEMORY, __FILE__, __LINE__);
-        }
+        VOR_private::releaseGeneral(memory, GENERAL_MEMORY, __FILE__, __LINE__);
     }
 };
 

@@ -1,8 +1,6 @@
 // The SSE forms of the batch routines on aarch64, written with NEON: the lane arithmetic, the
 // pairing and the order of sums of the x86 forms, operation for operation, so that every
 // result but NormalizeFastSSE's estimate has the x86 bits.
-#include <vor/core/math/VectorBatch.h>
-
 #include "core/math/VectorBatchForms.h"
 
 #include <arm_neon.h>
@@ -10,6 +8,8 @@
 #include <limits>
 
 namespace VOR {
+namespace detail {
+namespace neon {
 
 namespace {
 
@@ -29,11 +29,9 @@ inline void store(float4* v, float32x4_t value) {
     vst1q_f32(v->begin(), value);
 }
 
-} // namespace
-
-void NormalizeSSE(float4* first, const float4* last) {
+void normalize(float4* first, const float4* last) {
     const float32x4_t one = vdupq_n_f32(1.0f);
-    const float32x4_t threshold = vdupq_n_f32(detail::kBatchThreshold);
+    const float32x4_t threshold = vdupq_n_f32(kBatchThreshold);
     for (; first != last; ++first) {
         const float32x4_t v = load(first);
         const float32x4_t s = squaredLength(v);
@@ -44,7 +42,7 @@ void NormalizeSSE(float4* first, const float4* last) {
     }
 }
 
-void NormalizeFastSSE(float4* first, const float4* last) {
+void normalizeFast(float4* first, const float4* last) {
     for (; first != last; ++first) {
         const float32x4_t v = load(first);
         const float32x4_t s = squaredLength(v);
@@ -62,13 +60,13 @@ void NormalizeFastSSE(float4* first, const float4* last) {
     }
 }
 
-void HomogenizeSSE(float4* first, const float4* last) {
+void homogenize(float4* first, const float4* last) {
     const float32x4_t one = vdupq_n_f32(1.0f);
     for (; first != last; ++first) {
         const float32x4_t v = load(first);
         const float w = vgetq_lane_f32(v, 3);
         // Vectors at or below the threshold are left alone, so no division by zero is raised.
-        if (w > detail::kBatchThreshold) {
+        if (w > kBatchThreshold) {
             store(first, vmulq_f32(v, vdivq_f32(one, vdupq_n_f32(w))));
             // An infinite w times its reciprocal 0 is NaN: w becomes 1 there, as dividing gives.
             if (w == kInfinity) {
@@ -78,10 +76,10 @@ void HomogenizeSSE(float4* first, const float4* last) {
     }
 }
 
-void TransformSSE(const float4x4& m, float4* first, const float4* last) {
+void transform(const float* rows, float4* first, const float4* last) {
     // The rows de-interleaved into columns, so that one vector's result is
     // (c0·x + c2·z) + (c1·y + c3·w).
-    const float32x4x4_t c = vld4q_f32(&m(0, 0));
+    const float32x4x4_t c = vld4q_f32(rows);
     for (; first != last; ++first) {
         const float32x4_t v = load(first);
         const float32x4_t xz =
@@ -92,4 +90,10 @@ void TransformSSE(const float4x4& m, float4* first, const float4* last) {
     }
 }
 
+} // namespace
+
+const BatchKernels kKernels = {normalize, normalizeFast, homogenize, transform};
+
+} // namespace neon
+} // namespace detail
 } // namespace VOR

@@ -1,15 +1,16 @@
-// The SSE forms of the batch routines for processors without forms of their own (and for
-// builds with VOR_SIMD off): one lane at a time, in the pairing and order of sums of the x86
-// forms, so that the results have their bits. NormalizeFastSSE has no estimate instruction
-// here and divides by the square root.
-#include <vor/core/math/VectorBatch.h>
-
+// The portable form of the SSE batch routines: the only one on processors without forms of
+// their own and in builds with VOR_SIMD off, and built everywhere else too. One lane at a time,
+// in the pairing and order of sums of the x86 forms, so that the results have their bits.
+// NormalizeFastSSE has no estimate instruction here and divides by the square root.
 #include "core/math/VectorBatchForms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace VOR {
+namespace detail {
+namespace portable {
 
 namespace {
 
@@ -25,25 +26,23 @@ inline void scale(float4& v, float factor) {
     }
 }
 
-} // namespace
-
-void NormalizeSSE(float4* first, const float4* last) {
+void normalize(float4* first, const float4* last) {
     for (; first != last; ++first) {
         const float s = squaredLength(*first);
-        scale(*first, detail::kBatchThreshold <= s ? 1.0f / std::sqrt(s) : 0.0f);
+        scale(*first, kBatchThreshold <= s ? 1.0f / std::sqrt(s) : 0.0f);
     }
 }
 
-void NormalizeFastSSE(float4* first, const float4* last) {
+void normalizeFast(float4* first, const float4* last) {
     for (; first != last; ++first) {
         scale(*first, 1.0f / std::sqrt(squaredLength(*first)));
     }
 }
 
-void HomogenizeSSE(float4* first, const float4* last) {
+void homogenize(float4* first, const float4* last) {
     for (; first != last; ++first) {
         const float w = (*first)[3];
-        if (w > detail::kBatchThreshold) {
+        if (w > kBatchThreshold) {
             scale(*first, 1.0f / w);
             // An infinite w times its reciprocal 0 is NaN: w becomes 1 there, as dividing gives.
             if (w == std::numeric_limits<float>::infinity()) {
@@ -53,14 +52,22 @@ void HomogenizeSSE(float4* first, const float4* last) {
     }
 }
 
-void TransformSSE(const float4x4& m, float4* first, const float4* last) {
-    const float4x4 rows = m; // read once, before the first vector
+void transform(const float* rows, float4* first, const float4* last) {
+    float m[16]; // read once, before the first vector, which may hold part of the matrix
+    std::copy(rows, rows + 16, m);
     for (; first != last; ++first) {
         const float x = (*first)[0], y = (*first)[1], z = (*first)[2], w = (*first)[3];
         for (int i = 0; i < 4; ++i) {
-            (*first)[i] = (rows(i, 0) * x + rows(i, 2) * z) + (rows(i, 1) * y + rows(i, 3) * w);
+            const float* row = m + 4 * i;
+            (*first)[i] = (row[0] * x + row[2] * z) + (row[1] * y + row[3] * w);
         }
     }
 }
 
+} // namespace
+
+const BatchKernels kKernels = {normalize, normalizeFast, homogenize, transform};
+
+} // namespace portable
+} // namespace detail
 } // namespace VOR

@@ -1,6 +1,4 @@
-// The SSE forms of the batch routines on x86-64, where SSE2 is the baseline.
-#include <vor/core/math/VectorBatch.h>
-
+// The SSE form of the batch routines on x86-64, where SSE2 is the baseline.
 #include "core/math/VectorBatchForms.h"
 
 #include <xmmintrin.h>
@@ -8,6 +6,8 @@
 #include <limits>
 
 namespace VOR {
+namespace detail {
+namespace sse {
 
 namespace {
 
@@ -26,11 +26,9 @@ inline void store(float4* v, __m128 value) {
     _mm_store_ps(v->begin(), value);
 }
 
-} // namespace
-
-void NormalizeSSE(float4* first, const float4* last) {
+void normalize(float4* first, const float4* last) {
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 threshold = _mm_set1_ps(detail::kBatchThreshold);
+    const __m128 threshold = _mm_set1_ps(kBatchThreshold);
     for (; first != last; ++first) {
         const __m128 v = load(first);
         const __m128 s = squaredLength(v);
@@ -41,7 +39,7 @@ void NormalizeSSE(float4* first, const float4* last) {
     }
 }
 
-void NormalizeFastSSE(float4* first, const float4* last) {
+void normalizeFast(float4* first, const float4* last) {
     for (; first != last; ++first) {
         const __m128 v = load(first);
         const __m128 estimate = _mm_rsqrt_ss(squaredLength(v));
@@ -50,9 +48,9 @@ void NormalizeFastSSE(float4* first, const float4* last) {
     }
 }
 
-void HomogenizeSSE(float4* first, const float4* last) {
+void homogenize(float4* first, const float4* last) {
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 threshold = _mm_set1_ps(detail::kBatchThreshold);
+    const __m128 threshold = _mm_set1_ps(kBatchThreshold);
     for (; first != last; ++first) {
         const __m128 v = load(first);
         const __m128 w = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
@@ -68,12 +66,12 @@ void HomogenizeSSE(float4* first, const float4* last) {
     }
 }
 
-void TransformSSE(const float4x4& m, float4* first, const float4* last) {
+void transform(const float* rows, float4* first, const float4* last) {
     // Held as columns, so that one vector's result is (c0·x + c2·z) + (c1·y + c3·w).
-    __m128 c0 = _mm_loadu_ps(&m(0, 0));
-    __m128 c1 = _mm_loadu_ps(&m(1, 0));
-    __m128 c2 = _mm_loadu_ps(&m(2, 0));
-    __m128 c3 = _mm_loadu_ps(&m(3, 0));
+    __m128 c0 = _mm_loadu_ps(rows);
+    __m128 c1 = _mm_loadu_ps(rows + 4);
+    __m128 c2 = _mm_loadu_ps(rows + 8);
+    __m128 c3 = _mm_loadu_ps(rows + 12);
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
     for (; first != last; ++first) {
         const __m128 v = load(first);
@@ -87,4 +85,10 @@ void TransformSSE(const float4x4& m, float4* first, const float4* last) {
     }
 }
 
+} // namespace
+
+const BatchKernels kKernels = {normalize, normalizeFast, homogenize, transform};
+
+} // namespace sse
+} // namespace detail
 } // namespace VOR

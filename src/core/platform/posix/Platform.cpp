@@ -1,6 +1,7 @@
 // POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
-// /proc/self/status, open/writev/close with signal masks, localtime_r, gettid and
-// sched_getaffinity.
+// /proc/self/status, open/writev/close with signal masks, stat/unlink/rename, record
+// locks and shared file mappings, localtime_r, gettid
+// and sched_getaffinity.
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>
@@ -54,8 +55,11 @@ bool RecursiveLock::try_lock() noexcept {
     return pthread_mutex_trylock(nativeMutex(storage_)) == 0;
 }
 
-// A recursive mutex remembers its owner's id, which the forking thread no longer has.
+// A recursive mutex remembers its owner's id, which the forking thread no longer has: the unlock
+// fails on it, and the lock is made anew. The unlock is still called, so that a thread checker
+// that watches the calls sees the lock free.
 void RecursiveLock::unlockInForkChild() noexcept {
+    pthread_mutex_unlock(nativeMutex(storage_));
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -154,9 +158,7 @@ FileHandle openForAppending(const char* path, bool truncate) noexcept {
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return kNoFile;
-    struct stat info;
-    const bool pipe = fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-    return {fd, pipe};
+    return {fd, descriptorIsPipe(fd)};
 }
 
 namespace {
@@ -178,7 +180,10 @@ bool writeRetrying(int fd, const TextRun* runs, std::size_t count) noexcept {
                 pieces[filled] = {const_cast<char*>(runs[next].pData), runs[next].nSize};
             continue;
         }
-        ssize_t written = writev(fd, pieces + first, static_cast<int>(filled - first));
+        // One run goes by write(), which costs less than writev() of one piece.
+        ssize_t written = filled - first == 1
+                              ? write(fd, pieces[first].iov_base, pieces[first].iov_len)
+                              : writev(fd, pieces + first, static_cast<int>(filled - first));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -195,11 +200,35 @@ bool writeRetrying(int fd, const TextRun* runs, std::size_t count) noexcept {
     }
 }
 
+struct WriteRuns {
+    int fd;
+    const TextRun* runs;
+    std::size_t count;
+    static bool run(void* context) {
+        const WriteRuns& write = *static_cast<const WriteRuns*>(context);
+        return writeRetrying(write.fd, write.runs, write.count);
+    }
+};
+
+} // namespace
+
+// Only a pipe or a socket can raise SIGPIPE: writes to other files take no extra system call.
+bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept {
+    WriteRuns write = {file.nDescriptor, runs, count};
+    return file.bPipe ? callWithoutSigpipe(&WriteRuns::run, &write)
+                      : writeRetrying(file.nDescriptor, runs, count);
+}
+
+bool descriptorIsPipe(int fd) noexcept {
+    struct stat info;
+    return fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
 // A write into a pipe without a reader raises SIGPIPE, which ends the process unless the host
-// handles it. So SIGPIPE is blocked around the write, and one the write raised is taken away
+// handles it. So SIGPIPE is blocked around the call, and one the call raised is taken away
 // before the mask is restored. A SIGPIPE that was already pending came from elsewhere and is
 // left for the host.
-bool writeWithoutSigpipe(int fd, const TextRun* runs, std::size_t count) noexcept {
+bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept {
     sigset_t sigpipe;
     sigemptyset(&sigpipe);
     sigaddset(&sigpipe, SIGPIPE);
@@ -207,22 +236,26 @@ bool writeWithoutSigpipe(int fd, const TextRun* runs, std::size_t count) noexcep
     pthread_sigmask(SIG_BLOCK, &sigpipe, &previousMask);
     sigset_t pending;
     const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    const bool written = writeRetrying(fd, runs, count);
-    if (!written && errno == EPIPE && !pendingBefore) {
+    const bool done = call(context);
+    sigset_t raised;
+    if (!pendingBefore && sigpending(&raised) == 0 && sigismember(&raised, SIGPIPE) == 1) {
         const timespec noWait = {0, 0};
         while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    return written;
+    return done;
 }
 
-} // namespace
-
-// Only a pipe or a socket can raise SIGPIPE: writes to other files take no extra system call.
-bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept {
-    return file.bPipe ? writeWithoutSigpipe(file.nDescriptor, runs, count)
-                      : writeRetrying(file.nDescriptor, runs, count);
+void reserveStandardDescriptors() noexcept {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free number is this one: open takes it.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd)
+            close(opened);
+    }
 }
 
 void closeFile(FileHandle file) noexcept {
@@ -239,8 +272,87 @@ bool renameFile(const char* from, const char* to) noexcept {
     return std::rename(from, to) == 0;
 }
 
-void removeFile(const char* path) noexcept {
-    std::remove(path);
+bool removeFile(const char* path) noexcept {
+    return unlink(path) == 0;
+}
+
+PathKind pathKind(const char* path) noexcept {
+    struct stat info;
+    if (stat(path, &info) == 0)
+        return S_ISREG(info.st_mode) ? PathKind::file : PathKind::other;
+    return errno == ENOENT ? PathKind::missing : PathKind::other;
+}
+
+bool endsInsideALine(const char* path) noexcept {
+    int fd;
+    do
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    char last = '\n';
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        while (pread(fd, &last, 1, info.st_size - 1) < 0 && errno == EINTR) {
+        }
+    }
+    close(fd);
+    return last != '\n';
+}
+
+// The hold is a record lock over the whole file: the system lets go of it when the process ends,
+// however it ends, before the process counts as ended (a flock() lock lives on with the
+// mapping, which the system may tear down later).
+MappedFile mapFile(const char* path, std::size_t size, const char* like) noexcept {
+    struct stat info;
+    const mode_t mode = like && stat(like, &info) == 0 ? (info.st_mode & 07777) : 0666;
+    int fd;
+    do
+        fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return {};
+    MappedFile mapped;
+    mapped.nFile = fd;
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_SETLK, &whole) != 0 || fstat(fd, &info) != 0) {
+        unmapFile(mapped);
+        return {};
+    }
+    if (like && info.st_uid == geteuid())
+        fchmod(fd, mode); // the mode asked at creation was narrowed by the umask
+    if (size == 0)
+        size = static_cast<std::size_t>(info.st_size);
+    else if (static_cast<std::size_t>(info.st_size) != size &&
+             ftruncate(fd, static_cast<off_t>(size)) != 0)
+        size = 0;
+    void* data =
+        size > 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (data == MAP_FAILED) {
+        unmapFile(mapped);
+        return {};
+    }
+    mapped.pData = data;
+    mapped.nSize = size;
+    return mapped;
+}
+
+void unmapFile(MappedFile& file) noexcept {
+    if (file.pData)
+        munmap(file.pData, file.nSize);
+    if (file.nFile >= 0)
+        close(static_cast<int>(file.nFile));
+    file = MappedFile();
+}
+
+bool fileIdentity(const char* path, FileId& id) noexcept {
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return false;
+    id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
 }
 
 long long currentTime() noexcept {

@@ -1,6 +1,7 @@
 // Win32 implementation of the platform layer: critical sections, VirtualAlloc,
-// QueryPerformanceCounter, the debugger API, CreateFileA with the CRT's low-level file
-// functions, its 64-bit time functions, GetCurrentThreadId and FlushInstructionCache.
+// QueryPerformanceCounter, the debugger API, CreateFileA and the file information calls with
+// the CRT's low-level file functions, its 64-bit time functions, GetCurrentThreadId and
+// FlushInstructionCache.
 #include "core/platform/Platform.h"
 
 #include <windows.h>
@@ -155,6 +156,16 @@ bool writeAll(FileHandle file, const TextRun* runs, std::size_t count) noexcept 
     return writeWhole(handle, buffer, used);
 }
 
+bool descriptorIsPipe(int) noexcept {
+    return false;
+}
+
+bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept {
+    return call(context);
+}
+
+void reserveStandardDescriptors() noexcept {}
+
 void closeFile(FileHandle file) noexcept {
     if (file != kNoFile)
         _close(file.nDescriptor);
@@ -170,8 +181,105 @@ bool renameFile(const char* from, const char* to) noexcept {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-void removeFile(const char* path) noexcept {
-    DeleteFileA(path);
+bool removeFile(const char* path) noexcept {
+    return DeleteFileA(path) != 0; // refuses folders
+}
+
+PathKind pathKind(const char* path) noexcept {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::missing
+                                                                              : PathKind::other;
+    }
+    return attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE) ? PathKind::other
+                                                                           : PathKind::file;
+}
+
+namespace {
+
+// An open that takes nothing from the log's own handles: they share reading and writing.
+HANDLE openShared(const char* path, DWORD access) noexcept {
+    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+} // namespace
+
+bool endsInsideALine(const char* path) noexcept {
+    const HANDLE file = openShared(path, GENERIC_READ);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size;
+    char last = '\n';
+    DWORD read = 0;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        LARGE_INTEGER at;
+        at.QuadPart = size.QuadPart - 1;
+        if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN))
+            ReadFile(file, &last, 1, &read, nullptr);
+    }
+    CloseHandle(file);
+    return last != '\n';
+}
+
+// The hold is the file's sharing: while this handle is open no other may open the file. The
+// system closes it when the process ends, however it ends, and writes the mapped pages out.
+MappedFile mapFile(const char* path, std::size_t size, const char*) noexcept {
+    const HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    MappedFile mapped;
+    mapped.nFile = reinterpret_cast<std::intptr_t>(file);
+    LARGE_INTEGER current;
+    if (!GetFileSizeEx(file, &current)) {
+        unmapFile(mapped);
+        return {};
+    }
+    if (size == 0)
+        size = static_cast<std::size_t>(current.QuadPart);
+    const std::uint64_t wide = size;
+    // A mapping larger than the file makes the file that large; a smaller one leaves it longer.
+    const HANDLE mapping =
+        size > 0 ? CreateFileMappingA(file, nullptr, PAGE_READWRITE, static_cast<DWORD>(wide >> 32),
+                                      static_cast<DWORD>(wide), nullptr)
+                 : nullptr;
+    if (mapping == nullptr) {
+        unmapFile(mapped);
+        return {};
+    }
+    mapped.nMapping = reinterpret_cast<std::intptr_t>(mapping);
+    mapped.pData = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    if (mapped.pData == nullptr) {
+        unmapFile(mapped);
+        return {};
+    }
+    mapped.nSize = size;
+    return mapped;
+}
+
+void unmapFile(MappedFile& file) noexcept {
+    if (file.pData)
+        UnmapViewOfFile(file.pData);
+    if (file.nMapping != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(file.nMapping));
+    if (file.nFile != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(file.nFile));
+    file = MappedFile();
+}
+
+bool fileIdentity(const char* path, FileId& id) noexcept {
+    const HANDLE file = openShared(path, 0);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (known)
+        id = {info.dwVolumeSerialNumber,
+              (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return known;
 }
 
 long long currentTime() noexcept {
