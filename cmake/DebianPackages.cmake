@@ -10,7 +10,31 @@ set(VOR_PACKAGE_MAINTAINER "vor_core maintainers <maintainers@users.noreply.c-se
     CACHE STRING "The Maintainer field of the Debian packages")
 
 # Each package's folder in share/doc holds the licence as its copyright file and the Debian
-# changelog (dated by the configure run, or by SOURCE_DATE_EPOCH when that is set).
+# changelog. The changelog, and the members of the .deb archives, are dated by SOURCE_DATE_EPOCH
+# when that is set, else by the source tree's last commit, so that two builds of one commit give
+# the same packages byte for byte; only a tree outside git takes the time of the configure run.
+set(VOR_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT VOR_SOURCE_DATE_EPOCH)
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+        execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
+                        WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" RESULT_VARIABLE failed
+                        OUTPUT_VARIABLE VOR_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                        ERROR_QUIET)
+        if(failed)
+            set(VOR_SOURCE_DATE_EPOCH "")
+        endif()
+    endif()
+endif()
+if(VOR_SOURCE_DATE_EPOCH)
+    set(ENV{SOURCE_DATE_EPOCH} "${VOR_SOURCE_DATE_EPOCH}") # string(TIMESTAMP) reads it
+    # cpack reads this file when it starts; it dates the archives' members by the variable.
+    set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/debian/cpack-date.cmake")
+    file(WRITE "${CPACK_PROJECT_CONFIG_FILE}" "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${VOR_SOURCE_DATE_EPOCH})
+endif()
+")
+endif()
 string(TIMESTAMP VOR_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(cmake/debian/changelog.in "${PROJECT_BINARY_DIR}/debian/changelog" @ONLY)
 file(ARCHIVE_CREATE OUTPUT "${PROJECT_BINARY_DIR}/debian/changelog.gz"
@@ -35,6 +59,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "${VOR_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+# The install runs with the packages' own prefix (/usr) and a DESTDIR, as a distribution's build
+# does, so that it writes the files for that prefix (vor_core.pc).
+set(CPACK_SET_DESTDIR ON)
 set(CPACK_COMPONENTS_ALL Runtime Development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # <name>_<version>_<architecture>.deb

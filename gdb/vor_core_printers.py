@@ -9,10 +9,12 @@
 #
 # A program's debug information need not describe every type it uses: compilers describe a class
 # with virtual functions (BoundingRect, BoundingRegion) only where those are defined, in the
-# library. Against a library without debug information (a release build) gdb knows such a type
-# by name only, and every printer then gives a note that says so instead of a Python error.
+# library. Against a library without debug information (a release build) the loader has gdb read
+# vor_core_types.debug, which describes them; without that file gdb knows such a type by name
+# only, and every printer then gives a note that says so instead of a Python error.
 
 import math
+import os
 import struct
 
 import gdb
@@ -207,10 +209,16 @@ class _NameOnlyPrinter:
         return "<%s: needs the debug information of libvor_core>" % self.name
 
 
+_REFERENCES = (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF)
+
+
 def _where_known(printer):
-    """printer, or _NameOnlyPrinter for a value whose fields gdb does not know."""
+    """printer for the value itself, seen through references and typedefs (a `const half&`
+    argument), or _NameOnlyPrinter for a value whose fields gdb does not know."""
 
     def make(val):
+        while val.type.strip_typedefs().code in _REFERENCES:
+            val = val.referenced_value()
         kind = val.type.strip_typedefs()
         return _NameOnlyPrinter(val) if not kind.fields() else printer(val)
 
@@ -246,9 +254,27 @@ def build_printer():
     return printer
 
 
-def register(objfile):
-    """Registers the printers for objfile (None: for every program gdb debugs)."""
+def _add_types(objfile, types):
+    """Has gdb read the file `types` that describes the region types, unless objfile (the
+    library) carries debug information of its own or the file is read already."""
+    if objfile.lookup_global_symbol("VOR::Core::getVersionString") is not None:
+        return
+    if not os.path.exists(types) or any(o.filename == types for o in gdb.objfiles()):
+        return
+    confirm = gdb.parameter("confirm")
+    gdb.execute("set confirm off")  # add-symbol-file asks otherwise
+    try:
+        gdb.execute('add-symbol-file "%s"' % types, to_string=True)
+    finally:
+        gdb.execute("set confirm " + ("on" if confirm else "off"))
+
+
+def register(objfile, types=None):
+    """Registers the printers for objfile (None: for every program gdb debugs); for the shared
+    library, `types` names the file that describes the region types (see _add_types)."""
     gdb.printing.register_pretty_printer(objfile, build_printer(), replace=True)
+    if objfile is not None and types:
+        _add_types(objfile, types)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, checks the layout, and builds and runs a small host
-# program against it twice: through find_package(vor_core CONFIG) and through pkg-config, with
-# the command line that README.md shows.
+# program against it: through find_package(vor_core CONFIG) and through pkg-config, with the
+# command line that README.md shows, and through pkg-config again once the tree has moved.
 set -euo pipefail
 build=$1 consumer=$2 work=$3
 source "$(dirname "$0")/lib.sh"
@@ -29,3 +29,12 @@ $CXX -std=c++17 host.cpp $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --
 # The opt-in for exact inline math, as the README gives it:
 exact=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --variable=exact_math_cflags vor_core)
 [ "$exact" = "-ffp-contract=off" ] || { echo "exact_math_cflags: '$exact'" >&2; exit 1; }
+# Moved elsewhere, the tree serves a host through its vor_core.pc as it is, and with pkg-config's
+# --define-prefix.
+mv "$prefix" "$work/moved"
+for define_prefix in "" --define-prefix; do
+    # shellcheck disable=SC2046,SC2086
+    $CXX -std=c++17 host.cpp -o moved-host \
+        $(PKG_CONFIG_PATH="$work/moved/lib/pkgconfig" pkg-config $define_prefix --cflags --libs vor_core)
+    LD_LIBRARY_PATH="$work/moved/lib" ./moved-host
+done

@@ -8,12 +8,7 @@ build=$1 source_dir=$2 consumer=$3 work=$4
 source "$(dirname "$0")/lib.sh"
 toolchain="$source_dir/cmake/mingw-w64-x86_64.cmake"
 
-# The first sh block after the heading.
-commands=$(awk '/^## Windows hosts/ {section = 1}
-                section && /^```sh/ {block = 1; next}
-                block && /^```/ {exit}
-                block {print}' "$source_dir/README.md")
-[ -n "$commands" ] || { echo "README.md has no commands under \"Windows hosts\"" >&2; exit 1; }
+commands=$(readme_commands "$source_dir/README.md" "Windows hosts")
 
 # run_readme <installed package> <host folder>
 run_readme() {

@@ -52,3 +52,14 @@ expect_files() {
         [ -e "$prefix/$path" ] || { echo "missing from the install: $path" >&2; return 1; }
     done
 }
+
+# readme_commands <README.md> <heading>: the first sh block of the README's section <heading>.
+readme_commands() {
+    local commands
+    commands=$(awk -v heading="## $2" '$0 == heading {section = 1}
+                    section && /^```sh/ {block = 1; next}
+                    block && /^```/ {exit}
+                    block {print}' "$1")
+    [ -n "$commands" ] || { echo "$1 has no commands under \"$2\"" >&2; return 1; }
+    printf '%s\n' "$commands"
+}

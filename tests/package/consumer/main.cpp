@@ -43,6 +43,20 @@ bool hostSinkReceivesALine() {
     return sink.received == "filtered 4 tiles\n";
 }
 
+// The library's inline code, compiled here, tags what it throws with "core/...", however the host
+// was given the headers' folder (a compiler drops an -I of its own include folders).
+bool headerSourceTagsReadCore() {
+    try {
+        const VOR::ExtentInWorldSpace negativeWidth(-1.0f, 1.0f); // throws
+    } catch (const VOR::ParameterException& e) {
+        if (std::strncmp(e.file(), "core/coordinate_space/", 22) == 0) {
+            return true;
+        }
+        std::printf("a library header's source tag reads %s\n", e.file());
+    }
+    return false;
+}
+
 int main() {
     if (VOR::Core::Library::isInitialized() || VOR_private::allocationFunction != nullptr) {
         return 1;
@@ -54,6 +68,9 @@ int main() {
     }
     if (!hostSinkReceivesALine()) {
         std::printf("the host sink did not receive the line\n");
+        return 1;
+    }
+    if (!headerSourceTagsReadCore()) {
         return 1;
     }
     const VOR::String text = VOR::convertString(std::string("host"));

@@ -1,4 +1,5 @@
 break show
+break showReferences
 run
 up
 print h
@@ -21,3 +22,6 @@ print noRegion
 print region
 print thread
 print noThread
+info locals -q -t Bounding
+continue
+frame

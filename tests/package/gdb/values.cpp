@@ -10,6 +10,14 @@ void show(const void* values) {
     std::printf("%p\n", values);
 }
 
+// gdb stops here too: its arguments show values seen through references.
+void showReferences(const VOR::half& h, VOR::half&& hMoved, const VOR::ExtentInWorldSpace& extent,
+                    VOR::ExtentInWorldSpace&& extentMoved, const VOR::BoundingRegion& region,
+                    VOR::BoundingRegion&& regionMoved) {
+    const void* all[] = {&h, &hMoved, &extent, &extentMoved, &region, &regionMoved};
+    show(all);
+}
+
 } // namespace
 
 int main() {
@@ -57,5 +65,7 @@ int main() {
                          &thread,
                          &noThread};
     show(all);
+    showReferences(h, half(2.0f), worldExtent, ExtentInWorldSpace(eInfinite), region,
+                   BoundingRegion());
     return 0;
 }
