@@ -3,6 +3,7 @@
 #include <vor/core/logging/Log.h>
 
 #include "core/CurrentThread.h"
+#include "core/logging/LineClock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,7 +96,7 @@ bool RecordCollector::startLine() noexcept {
                           0,
                           currentThread().nId,
                           inserter_.getIndent(),
-                          std::chrono::system_clock::now(),
+                          lineTime(),
                           site ? *site : LogSite{nullptr, 0, nullptr},
                           text_.size(),
                           0,
