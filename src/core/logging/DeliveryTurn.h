@@ -12,12 +12,14 @@ namespace Logging {
 /// delivery under way takes the turn and delivers in rounds, each taken under the stream's lock
 /// and delivered without it, until nothing is pending; lockers meanwhile leave their text to it.
 ///
-/// One word tells the turn: idle, delivering, or delivering with more handed over. Only the
-/// deliverer leaves "delivering", and it does so without the lock by one compare-and-swap to
-/// idle, which fails when a locker marked more pending meanwhile (also by compare-and-swap):
-/// then the deliverer takes the lock and the next round. Every other change of the word is made
-/// under the lock, so that a locker that finds the turn idle takes it with a plain store. A
-/// line of one thread alone thus costs one locked instruction for its turn.
+/// One word tells the turn: idle, delivering, delivering with more handed over, or idle with
+/// text pending. Outside the lock only the deliverer changes the word: it ends its turn by one
+/// compare-and-swap to idle, which fails when a locker marked more pending meanwhile (also by
+/// compare-and-swap); then it opens the turn to the next locker, who delivers what is pending,
+/// and takes the lock to deliver it itself when no locker came. Every other change of the word is
+/// made under the lock, so that a locker that finds the turn idle takes it with a plain store: a
+/// line of one thread alone costs one locked instruction for its turn, and with many threads
+/// the turn passes to whoever holds the lock instead of waiting for the last deliverer to get it.
 ///
 /// What the host logs to the same stream from its own call is "own" text: it is delivered in the
 /// next round, and own text of a round that was itself only own text is not for the host (it
@@ -28,19 +30,15 @@ public:
     /// now to deliver (then it takes the first round).
     bool handOver() noexcept {
         int state = state_.load(std::memory_order_acquire);
-        if (state == kDelivering) {
-            if (state_.compare_exchange_strong(state, kMorePending, std::memory_order_acq_rel,
-                                               std::memory_order_acquire)) {
-                bForeign_ = bForeign_ || deliverer_ != std::this_thread::get_id();
-                return false;
-            }
-            // The deliverer has just ended its turn: the text is this thread's to deliver.
-        } else if (state == kMorePending) {
+        if (state == kDelivering &&
+            !state_.compare_exchange_strong(state, kMorePending, std::memory_order_acq_rel,
+                                            std::memory_order_acquire))
+            state = kIdle; // the deliverer has just ended its turn
+        if (state == kDelivering || state == kMorePending) {
             bForeign_ = bForeign_ || deliverer_ != std::this_thread::get_id();
             return false;
         }
-        state_.store(kDelivering, std::memory_order_relaxed);
-        deliverer_ = std::this_thread::get_id();
+        start();
         bForeign_ = true;
         bLastOwn_ = false;
         return true;
@@ -48,7 +46,6 @@ public:
     /// Under the lock, by the deliverer, taking a round: whether the round holds only own text
     /// that follows a round of own text (then it is not for the host).
     bool beginRound() noexcept {
-        state_.store(kDelivering, std::memory_order_relaxed);
         const bool own = !bForeign_;
         bForeign_ = false;
         const bool feedsItself = own && bLastOwn_;
@@ -68,16 +65,24 @@ public:
             if (state_.compare_exchange_strong(state, kIdle, std::memory_order_acq_rel,
                                                std::memory_order_acquire))
                 return;
+            state_.store(kIdlePending, std::memory_order_release);
             lock.lock();
-            take();
+            const bool again = state_.load(std::memory_order_relaxed) == kIdlePending;
+            if (again) {
+                start();
+                take();
+            }
             lock.unlock();
+            if (!again)
+                return;
         }
     }
 
     /// Under the lock: whether a delivery is under way in a thread other than the caller's, and
     /// the number of its round.
     bool deliveringElsewhere() const noexcept {
-        return state_.load(std::memory_order_acquire) != kIdle &&
+        const int state = state_.load(std::memory_order_acquire);
+        return (state == kDelivering || state == kMorePending) &&
                deliverer_ != std::this_thread::get_id();
     }
     unsigned long round() const noexcept { return nRound_; }
@@ -90,7 +95,13 @@ public:
     }
 
 private:
-    enum : int { kIdle, kDelivering, kMorePending };
+    enum : int { kIdle, kDelivering, kMorePending, kIdlePending };
+
+    /// Under the lock: the calling thread delivers.
+    void start() noexcept {
+        state_.store(kDelivering, std::memory_order_relaxed);
+        deliverer_ = std::this_thread::get_id();
+    }
 
     std::atomic<int> state_{kIdle};
     // Under the lock:
