@@ -62,7 +62,7 @@ void LogStream::State::addRecordSink(const LogManager::LogIndex& index, RecordSi
     if (!records_) {
         records_.reset(new (GENERAL_MEMORY, __FILE__, __LINE__)
                            RecordCollector(filter_.inserter()));
-        filter_.setTee(records_.get());
+        filter_.setTee(records_.get(), sink_->dropsText());
     }
     records_->add(index, sink);
 }
