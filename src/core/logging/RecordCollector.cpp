@@ -71,6 +71,7 @@ std::string_view LogRecord::text() const noexcept {
 
 void RecordCollector::add(const LogManager::LogIndex& index, RecordSink& sink) {
     taps_.push_back({index, &sink});
+    bTapsChanged_ = true;
 }
 
 void RecordCollector::remove(std::uint32_t id, RecordSink& sink,
@@ -79,6 +80,7 @@ void RecordCollector::remove(std::uint32_t id, RecordSink& sink,
         std::remove_if(taps_.begin(), taps_.end(),
                        [&](const Tap& tap) { return tap.index.id == id && tap.pSink == &sink; }),
         taps_.end());
+    bTapsChanged_ = true;
     // A round copies the sinks when it starts: the next one no longer has this one.
     const unsigned long round = turn_.round();
     while (turn_.deliveringElsewhere() && turn_.round() == round) {
@@ -159,8 +161,11 @@ void RecordCollector::takeRound() noexcept {
     roundText_ = text_.take();
     deliveringLines_.swap(lines_);
     lines_.clear();
+    if (!bTapsChanged_)
+        return;
     try {
         deliveringTaps_ = taps_;
+        bTapsChanged_ = false;
     } catch (...) {
         deliveringTaps_.clear(); // no memory to know the sinks: the round's records are lost
     }

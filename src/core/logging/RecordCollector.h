@@ -83,6 +83,7 @@ private:
     const LoggingInserter& inserter_;
     // Under the stream's lock:
     Vector<Tap> taps_;
+    bool bTapsChanged_ = false; ///< since the last round copied them
     GatheringBuffer text_;
     Vector<LogRecord::Fields> lines_; ///< the last one is open while bInLine_
     bool bInLine_ = false;
