@@ -67,7 +67,7 @@ public:
                 return;
             state_.store(kIdlePending, std::memory_order_release);
             lock.lock();
-            const bool again = state_.load(std::memory_order_relaxed) == kIdlePending;
+            const bool again = state_.load(std::memory_order_acquire) == kIdlePending;
             if (again) {
                 start();
                 take();
