@@ -63,6 +63,7 @@ void LogStream::State::addRecordSink(const LogManager::LogIndex& index, RecordSi
         records_.reset(new (GENERAL_MEMORY, __FILE__, __LINE__)
                            RecordCollector(filter_.inserter()));
         filter_.setTee(records_.get(), sink_->dropsText());
+        bHasRecordSinks_.store(true, std::memory_order_relaxed);
     }
     records_->add(index, sink);
 }

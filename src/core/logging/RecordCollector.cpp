@@ -14,6 +14,7 @@ namespace Logging {
 namespace {
 
 thread_local const LogSite* tSite = nullptr;
+thread_local const std::chrono::system_clock::time_point* tLineStartTime = nullptr;
 
 /// Whether a line of the locker's channel `line` belongs to the channel named `tap`: a line
 /// whose locker named no channel belongs to every channel of its stream.
@@ -25,6 +26,13 @@ bool belongs(const char* line, const char* tap) {
 
 const LogSite* currentLogSite() noexcept {
     return tSite;
+}
+
+const std::chrono::system_clock::time_point*
+exchangeLineStartTime(const std::chrono::system_clock::time_point* time) noexcept {
+    const std::chrono::system_clock::time_point* const previous = tLineStartTime;
+    tLineStartTime = time;
+    return previous;
 }
 
 const LogSite* exchangeLogSite(const LogSite* site) noexcept {
@@ -98,7 +106,7 @@ bool RecordCollector::startLine() noexcept {
                           0,
                           currentThread().nId,
                           inserter_.getIndent(),
-                          lineTime(),
+                          tLineStartTime ? *tLineStartTime : lineTime(),
                           site ? *site : LogSite{nullptr, 0, nullptr},
                           text_.size(),
                           0,
