@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using VOR::Logging::ChannelSettings;
@@ -71,6 +72,9 @@ public:
     int calls = 0;
 };
 
+/// How far a record's time may lie from the system clock's readings around the statement.
+constexpr std::chrono::microseconds kTimeTolerance(200);
+
 /// A started manager; the test's channel writes to "bridge.log" at level 3 with the thread id.
 class RecordSinkTest : public vor::test::ChannelTest {
 protected:
@@ -123,8 +127,8 @@ TEST_F(RecordSinkTest, BridgesEveryFieldBesideTheFile) {
     EXPECT_TRUE(statement.leveled);
     EXPECT_EQ(statement.level, 2);
     EXPECT_EQ(std::to_string(statement.thread), thread);
-    EXPECT_LE(before, statement.time);
-    EXPECT_LE(statement.time, after);
+    EXPECT_LE(before - kTimeTolerance, statement.time);
+    EXPECT_LE(statement.time, after + kTimeTolerance);
     EXPECT_NE(statement.file.find("RecordSinkTest.cpp"), std::string::npos) << statement.file;
     EXPECT_EQ(statement.line, statementLine);
     EXPECT_EQ(statement.function, "TestBody");
@@ -209,6 +213,31 @@ TEST_F(RecordSinkTest, RecordsComeInTheFilesOrderFromManyThreads) {
         fileLines.push_back(line.substr(line.find(' ') + 1));
     EXPECT_EQ(sink_.texts(), fileLines);
     EXPECT_EQ(fileLines.size(), std::size_t(kThreads * kLines));
+}
+
+// Times are counted on from readings of the system clock: they must keep to the clock over
+// many readings, in a thread that has just started as in one that has logged before.
+TEST_F(RecordSinkTest, RecordTimesKeepToTheSystemClock) {
+    using Clock = std::chrono::system_clock;
+    manager().addRecordSink(index(), sink_);
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> brackets;
+    const auto logFor = [&](std::chrono::milliseconds duration) {
+        const Clock::time_point end = Clock::now() + duration;
+        for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+            VOR_LOG(index()) << "now";
+            brackets.emplace_back(now, Clock::now());
+        }
+    };
+    logFor(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    logFor(std::chrono::milliseconds(5));
+    std::thread(logFor, std::chrono::milliseconds(5)).join();
+
+    ASSERT_EQ(sink_.kept.size(), brackets.size());
+    for (std::size_t i = 0; i < brackets.size(); ++i) {
+        ASSERT_LE(brackets[i].first - kTimeTolerance, sink_.kept[i].time) << "record " << i;
+        ASSERT_LE(sink_.kept[i].time, brackets[i].second + kTimeTolerance) << "record " << i;
+    }
 }
 
 /// Counts its calls; a call after the test said it was removed is a fault.

@@ -11,9 +11,15 @@ namespace Logging {
 /// The turn of delivering what a stream's lockers handed over. The thread whose locker finds no
 /// delivery under way takes the turn and delivers in rounds, each taken under the stream's lock
 /// and delivered without it, until nothing is pending; lockers meanwhile leave their text to it.
-/// A turn ends without the lock: the deliverer clears bActive_ and then looks for pending text,
-/// while a locker marks its text pending and then looks for a deliverer, both sequentially
-/// consistent, so that one of them always sees the other and no text is left undelivered.
+///
+/// One word tells the turn: idle, delivering, delivering with more handed over, or idle with
+/// text pending. Outside the lock only the deliverer changes the word: it ends its turn by one
+/// compare-and-swap to idle, which fails when a locker marked more pending meanwhile (also by
+/// compare-and-swap); then it opens the turn to the next locker, who delivers what is pending,
+/// and takes the lock to deliver it itself when no locker came. Every other change of the word is
+/// made under the lock, so that a locker that finds the turn idle takes it with a plain store: a
+/// line of one thread alone costs one locked instruction for its turn, and with many threads
+/// the turn passes to whoever holds the lock instead of waiting for the last deliverer to get it.
 ///
 /// What the host logs to the same stream from its own call is "own" text: it is delivered in the
 /// next round, and own text of a round that was itself only own text is not for the host (it
@@ -23,39 +29,29 @@ public:
     /// Under the lock, when a locker has handed something over: whether the calling thread is
     /// now to deliver (then it takes the first round).
     bool handOver() noexcept {
-        bPending_.store(true);
-        const std::thread::id self = std::this_thread::get_id();
-        const bool active = bActive_.load();
-        bForeign_ = bForeign_ || !active || deliverer_ != self;
-        if (active)
+        int state = state_.load(std::memory_order_acquire);
+        if (state == kDelivering &&
+            !state_.compare_exchange_strong(state, kMorePending, std::memory_order_acq_rel,
+                                            std::memory_order_acquire))
+            state = kIdle; // the deliverer has just ended its turn
+        if (state == kDelivering || state == kMorePending) {
+            bForeign_ = bForeign_ || deliverer_ != std::this_thread::get_id();
             return false;
-        start(self);
+        }
+        start();
+        bForeign_ = true;
         bLastOwn_ = false;
         return true;
     }
     /// Under the lock, by the deliverer, taking a round: whether the round holds only own text
     /// that follows a round of own text (then it is not for the host).
     bool beginRound() noexcept {
-        bPending_.store(false);
         const bool own = !bForeign_;
         bForeign_ = false;
         const bool feedsItself = own && bLastOwn_;
         bLastOwn_ = own;
         ++nRound_;
         return feedsItself;
-    }
-    /// Without the lock, by the deliverer, after a round: ends the turn; whether something may
-    /// have been handed over meanwhile, so that the deliverer takes the lock and resume()s.
-    bool finishRound() noexcept {
-        bActive_.store(false);
-        return bPending_.load();
-    }
-    /// Under the lock, by the thread that ended its turn: whether it is to deliver again.
-    bool resume() noexcept {
-        if (bActive_.load() || !bPending_.load())
-            return false;
-        start(std::this_thread::get_id());
-        return true;
     }
 
     /// Without the lock, by the thread whose handOver() said so, once it has taken the first
@@ -65,12 +61,17 @@ public:
     void deliverRounds(Lock& lock, Take take, Deliver deliver) noexcept {
         for (;;) {
             deliver();
-            if (!finishRound())
+            int state = kDelivering;
+            if (state_.compare_exchange_strong(state, kIdle, std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
                 return;
+            state_.store(kIdlePending, std::memory_order_release);
             lock.lock();
-            const bool again = resume();
-            if (again)
+            const bool again = state_.load(std::memory_order_acquire) == kIdlePending;
+            if (again) {
+                start();
                 take();
+            }
             lock.unlock();
             if (!again)
                 return;
@@ -80,7 +81,9 @@ public:
     /// Under the lock: whether a delivery is under way in a thread other than the caller's, and
     /// the number of its round.
     bool deliveringElsewhere() const noexcept {
-        return bActive_.load() && deliverer_ != std::this_thread::get_id();
+        const int state = state_.load(std::memory_order_acquire);
+        return (state == kDelivering || state == kMorePending) &&
+               deliverer_ != std::this_thread::get_id();
     }
     unsigned long round() const noexcept { return nRound_; }
 
@@ -88,17 +91,19 @@ public:
     /// locker delivers what is pending.
     void afterForkInChild() noexcept {
         if (deliverer_ != std::this_thread::get_id())
-            bActive_.store(false);
+            state_.store(kIdle, std::memory_order_relaxed);
     }
 
 private:
-    void start(std::thread::id self) noexcept {
-        bActive_.store(true);
-        deliverer_ = self;
+    enum : int { kIdle, kDelivering, kMorePending, kIdlePending };
+
+    /// Under the lock: the calling thread delivers.
+    void start() noexcept {
+        state_.store(kDelivering, std::memory_order_relaxed);
+        deliverer_ = std::this_thread::get_id();
     }
 
-    std::atomic<bool> bActive_{false};
-    std::atomic<bool> bPending_{false}; ///< handed over and not yet taken
+    std::atomic<int> state_{kIdle};
     // Under the lock:
     bool bForeign_ = false; ///< something pending comes from beyond the deliverer's own call
     bool bLastOwn_ = false;

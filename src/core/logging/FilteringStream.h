@@ -37,7 +37,12 @@ public:
     /// The inserter every character passes.
     Inserter& inserter() { return inserter_; }
     /// Makes `tee` (not owned; null: none) see every character too, before the inserter does.
-    void setTee(std::streambuf* tee) { pTee_ = tee; }
+    /// `teeOnly`: the text goes to the tee alone and is taken, for a destination that would
+    /// drop it anyway.
+    void setTee(std::streambuf* tee, bool teeOnly = false) {
+        pTee_ = tee;
+        bTeeOnly_ = tee && teeOnly;
+    }
     /// @copydoc inserter()
     const Inserter& inserter() const { return inserter_; }
     ///@}
@@ -49,8 +54,11 @@ protected:
             return sync();
         if (!pDestination_)
             return traits_type::eof();
-        if (pTee_)
+        if (pTee_) {
             pTee_->sputc(traits_type::to_char_type(c));
+            if (bTeeOnly_)
+                return c;
+        }
         return inserter_(*pDestination_, c);
     }
 
@@ -59,8 +67,11 @@ protected:
     std::streamsize xsputn(const char_type* text, std::streamsize count) override {
         if (!pDestination_)
             return 0;
-        if (pTee_)
+        if (pTee_) {
             pTee_->sputn(text, count);
+            if (bTeeOnly_)
+                return count;
+        }
         return inserter_.write(*pDestination_, text, count);
     }
 
@@ -74,6 +85,7 @@ protected:
 private:
     std::streambuf* const pDestination_;
     std::streambuf* pTee_ = nullptr;
+    bool bTeeOnly_ = false;
     Inserter inserter_;
 };
 

@@ -3,6 +3,7 @@
 #include <vor/core/logging/Log.h>
 
 #include "core/logging/GatheringBuffer.h"
+#include "core/logging/LineClock.h"
 #include "core/logging/LogStreamState.h"
 #include "core/logging/NumberText.h"
 
@@ -27,6 +28,19 @@ struct ThreadText {
     std::ostream stream{&buffer};
 };
 
+/// Gives the lines that start during its life the time it holds (null: their own readings).
+class LineStartTimeHold {
+public:
+    explicit LineStartTimeHold(const std::chrono::system_clock::time_point* time) noexcept
+        : pOuter_(exchangeLineStartTime(time)) {}
+    ~LineStartTimeHold() { exchangeLineStartTime(pOuter_); }
+    LineStartTimeHold(const LineStartTimeHold&) = delete;
+    LineStartTimeHold& operator=(const LineStartTimeHold&) = delete;
+
+private:
+    const std::chrono::system_clock::time_point* const pOuter_;
+};
+
 /// What a thread keeps of a long statement's storage once it is written.
 constexpr std::size_t kKeptBytes = 4096;
 
@@ -43,8 +57,11 @@ std::ostream& beginLogStatement(LogStream& stream, LogStatementMark& mark) noexc
     const FormatState outer = FormatState::of(os);
     mark = {text.buffer.size(), outer.flags,  outer.precision,
             outer.width,        os.rdstate(), outer.fill};
-    LogStreamAccess::state(stream).base().applyTo(os);
-    os.clear();
+    const FormatState base = LogStreamAccess::state(stream).base();
+    if (!(base == outer))
+        base.applyTo(os);
+    if (!os.good())
+        os.clear();
     return os;
 }
 
@@ -52,9 +69,16 @@ void endLogStatement(const LogTarget& target, const LogStatementMark& mark) noex
     ThreadText& text = threadText();
     text.buffer.sputc('\n');
     const std::string_view line = text.buffer.textFrom(mark.nStart);
+    auto& state = LogStreamAccess::state(*target.pStream);
+    std::chrono::system_clock::time_point time;
+    const bool timed = state.hasRecordSinks();
+    if (timed)
+        time = lineTime();
+    // The time is the records' while the text is handed over, not that of what the stream's
+    // sinks log when it lets go of the lock.
     const auto handOver = [&] {
-        target.pStream->ostr().rdbuf()->sputn(line.data(),
-                                              static_cast<std::streamsize>(line.size()));
+        const LineStartTimeHold hold(timed ? &time : nullptr);
+        state.filter().rdbuf()->sputn(line.data(), static_cast<std::streamsize>(line.size()));
     };
     const LogSite* const outerSite = exchangeLogSite(&target.site);
     try {
@@ -71,8 +95,10 @@ void endLogStatement(const LogTarget& target, const LogStatementMark& mark) noex
     exchangeLogSite(outerSite);
     text.buffer.truncate(mark.nStart);
     const FormatState outer = {mark.flags, mark.nPrecision, mark.nWidth, mark.cFill};
-    outer.applyTo(text.stream);
-    text.stream.clear(mark.state);
+    if (!(outer == FormatState::of(text.stream)))
+        outer.applyTo(text.stream);
+    if (text.stream.rdstate() != mark.state)
+        text.stream.clear(mark.state);
     if (mark.nStart == 0)
         text.buffer.trim(kKeptBytes);
 }

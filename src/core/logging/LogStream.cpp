@@ -42,8 +42,11 @@ void LogStream::State::unlock() noexcept {
     const bool outermost = --nDepth_ == 0;
     bool deliverRecords = false;
     if (outermost) {
-        base_.applyTo(filter_);
-        if (!sink_->failed())
+        // Written only when changed: the statements, which hand over text without touching the
+        // format, then leave the stream's lines to be shared by the threads that read them.
+        if (!(FormatState::of(filter_) == base_))
+            base_.applyTo(filter_);
+        if (!filter_.good() && !sink_->failed())
             filter_.clear(); // a text lost to a failure does not stop the later ones
         deliverRecords = records_ && records_->lockLeaving();
     }
@@ -62,7 +65,8 @@ void LogStream::State::addRecordSink(const LogManager::LogIndex& index, RecordSi
     if (!records_) {
         records_.reset(new (GENERAL_MEMORY, __FILE__, __LINE__)
                            RecordCollector(filter_.inserter()));
-        filter_.setTee(records_.get());
+        filter_.setTee(records_.get(), sink_->dropsText());
+        bHasRecordSinks_.store(true, std::memory_order_relaxed);
     }
     records_->add(index, sink);
 }

@@ -64,6 +64,10 @@ public:
     void unlock() noexcept;
     /// The base format state, read without the lock.
     FormatState base() const noexcept;
+    /// Whether a record sink was ever added, read without the lock.
+    bool hasRecordSinks() const noexcept {
+        return bHasRecordSinks_.load(std::memory_order_relaxed);
+    }
     /// The channel's records go to `sink` too. Takes the lock.
     /// @throws std::bad_alloc when there is no memory for it
     void addRecordSink(const LogManager::LogIndex& index, RecordSink& sink);
@@ -88,6 +92,7 @@ private:
     FilteringOStream<LoggingInserter> filter_;
     std::unique_ptr<RecordCollector, VORDeleter<RecordCollector>> records_; ///< made by the
                                                                             ///< first record sink
+    std::atomic<bool> bHasRecordSinks_{false};
     FormatState base_;
     struct {
         std::atomic<std::ios_base::fmtflags> flags;

@@ -3,6 +3,7 @@
 #include <vor/core/logging/Log.h>
 
 #include "core/CurrentThread.h"
+#include "core/logging/LineClock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@ namespace Logging {
 namespace {
 
 thread_local const LogSite* tSite = nullptr;
+thread_local const std::chrono::system_clock::time_point* tLineStartTime = nullptr;
 
 /// Whether a line of the locker's channel `line` belongs to the channel named `tap`: a line
 /// whose locker named no channel belongs to every channel of its stream.
@@ -24,6 +26,13 @@ bool belongs(const char* line, const char* tap) {
 
 const LogSite* currentLogSite() noexcept {
     return tSite;
+}
+
+const std::chrono::system_clock::time_point*
+exchangeLineStartTime(const std::chrono::system_clock::time_point* time) noexcept {
+    const std::chrono::system_clock::time_point* const previous = tLineStartTime;
+    tLineStartTime = time;
+    return previous;
 }
 
 const LogSite* exchangeLogSite(const LogSite* site) noexcept {
@@ -70,6 +79,7 @@ std::string_view LogRecord::text() const noexcept {
 
 void RecordCollector::add(const LogManager::LogIndex& index, RecordSink& sink) {
     taps_.push_back({index, &sink});
+    bTapsChanged_ = true;
 }
 
 void RecordCollector::remove(std::uint32_t id, RecordSink& sink,
@@ -78,6 +88,7 @@ void RecordCollector::remove(std::uint32_t id, RecordSink& sink,
         std::remove_if(taps_.begin(), taps_.end(),
                        [&](const Tap& tap) { return tap.index.id == id && tap.pSink == &sink; }),
         taps_.end());
+    bTapsChanged_ = true;
     // A round copies the sinks when it starts: the next one no longer has this one.
     const unsigned long round = turn_.round();
     while (turn_.deliveringElsewhere() && turn_.round() == round) {
@@ -95,7 +106,7 @@ bool RecordCollector::startLine() noexcept {
                           0,
                           currentThread().nId,
                           inserter_.getIndent(),
-                          std::chrono::system_clock::now(),
+                          tLineStartTime ? *tLineStartTime : lineTime(),
                           site ? *site : LogSite{nullptr, 0, nullptr},
                           text_.size(),
                           0,
@@ -158,8 +169,11 @@ void RecordCollector::takeRound() noexcept {
     roundText_ = text_.take();
     deliveringLines_.swap(lines_);
     lines_.clear();
+    if (!bTapsChanged_)
+        return;
     try {
         deliveringTaps_ = taps_;
+        bTapsChanged_ = false;
     } catch (...) {
         deliveringTaps_.clear(); // no memory to know the sinks: the round's records are lost
     }

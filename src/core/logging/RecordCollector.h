@@ -21,6 +21,11 @@ namespace Logging {
 
 /// The site of the statement the calling thread is writing, or null (see exchangeLogSite).
 const LogSite* currentLogSite() noexcept;
+/// Makes `time` (null: none) the time of the lines the calling thread starts from now on, in
+/// place of a reading of the clock for each; returns the time it replaces. A statement reads
+/// the time before it takes the stream's lock, so that the lock is held only for its text.
+const std::chrono::system_clock::time_point*
+exchangeLineStartTime(const std::chrono::system_clock::time_point* time) noexcept;
 
 /// What a record says about its line.
 struct LogRecord::Fields {
@@ -83,6 +88,7 @@ private:
     const LoggingInserter& inserter_;
     // Under the stream's lock:
     Vector<Tap> taps_;
+    bool bTapsChanged_ = false; ///< since the last round copied them
     GatheringBuffer text_;
     Vector<LogRecord::Fields> lines_; ///< the last one is open while bInLine_
     bool bInLine_ = false;

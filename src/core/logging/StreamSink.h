@@ -27,6 +27,9 @@ public:
     /// stays bad. A sink that loses one text only (a full standard stream, a host that threw)
     /// has not failed: the stream's next text is offered again.
     virtual bool failed() const noexcept { return false; }
+    /// Whether the sink drops all its text (a channel that has only record sinks): the stream
+    /// then spares the line filter's work.
+    virtual bool dropsText() const noexcept { return false; }
     /// The calling thread's outermost locker has just taken the stream's lock.
     virtual void lockTaken() noexcept {}
     /// A locker of the calling thread lets go of the stream's `lock`, which the sink unlocks after

@@ -146,6 +146,7 @@ public:
 class DiscardingStreamSink final : public StreamSink {
 public:
     std::streambuf& text() noexcept override { return buffer_; }
+    bool dropsText() const noexcept override { return true; }
     bool lockLeaving(platform::RecursiveLock& lock, bool) noexcept override {
         lock.unlock();
         return true;

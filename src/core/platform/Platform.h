@@ -184,6 +184,13 @@ void cpuid(unsigned leaf, unsigned regs[4]) noexcept;
 /// processor's own instructions there.
 bool supportsSse2() noexcept;
 
+/// Whether the processor has a counter that runs at one constant rate on every core, in every
+/// power state, readable in a few nanoseconds: on x86-64 the time-stamp counter when CPUID
+/// reports it invariant (leaf 0x80000007, EDX bit 8); none on other processors.
+bool hasInvariantTicks() noexcept;
+/// That counter's value; 0 where hasInvariantTicks() is false.
+unsigned long long invariantTicks() noexcept;
+
 /// Instruction-set extensions beyond the x86-64 baseline (SSE2) that this process can use:
 /// the processor offers them and, for the 256-bit ones, the operating system saves the YMM
 /// registers with a thread's state. None on other processors.

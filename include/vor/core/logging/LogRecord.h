@@ -42,7 +42,8 @@ public:
     int level() const noexcept;
     /// The thread that wrote the line.
     ThreadID threadId() const noexcept;
-    /// When the line was written.
+    /// When the line was written: the system clock to within a few microseconds (a step of the
+    /// system clock reaches the records within a millisecond).
     std::chrono::system_clock::time_point time() const noexcept;
     /// The statement's source file (its __FILE__); null when unknown (a four-step locker).
     const char* file() const noexcept;

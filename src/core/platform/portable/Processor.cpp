@@ -9,6 +9,14 @@ bool supportsSse2() noexcept {
     return true;
 }
 
+bool hasInvariantTicks() noexcept {
+    return false;
+}
+
+unsigned long long invariantTicks() noexcept {
+    return 0;
+}
+
 ProcessorFeatures processorFeatures() noexcept {
     return {false, false};
 }

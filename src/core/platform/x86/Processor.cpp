@@ -1,8 +1,9 @@
-// The processor services on x86-64: identification (CPUID) and the operating system's saved
-// register state (XGETBV), the same instructions on every system.
+// The processor services on x86-64: identification (CPUID), the operating system's saved
+// register state (XGETBV) and the time-stamp counter, the same instructions on every system.
 #include "core/platform/Platform.h"
 
 #include <cpuid.h>
+#include <x86intrin.h>
 
 namespace VOR {
 namespace platform {
@@ -27,6 +28,19 @@ bool supportsSse2() noexcept {
     unsigned regs[4];
     cpuid(1, regs);
     return (regs[3] >> 26) & 1u;
+}
+
+bool hasInvariantTicks() noexcept {
+    unsigned regs[4];
+    cpuid(0x80000000u, regs);
+    if (regs[0] < 0x80000007u)
+        return false;
+    cpuid(0x80000007u, regs);
+    return (regs[3] >> 8) & 1u;
+}
+
+unsigned long long invariantTicks() noexcept {
+    return __rdtsc();
 }
 
 ProcessorFeatures processorFeatures() noexcept {
