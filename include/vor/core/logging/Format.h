@@ -31,7 +31,7 @@ namespace Logging {
 /// A format string and the arguments it formats, held until the statement inserts them.
 template <class... Arguments>
 struct FormattedText {
-    fmt::string_view format;                  ///< checked when the host was compiled
+    fmt::string_view format;                   ///< checked when the host was compiled
     std::tuple<const Arguments&...> arguments; ///< the statement's arguments
 };
 
