@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given presets need, if any are missing.
-# Usage: scripts/setup.sh [preset...]   (default: every preset; "demo": the example program only)
+# Usage: scripts/setup.sh [preset...]   (default: every preset; "demo": the example program only;
+#        "format": the layout check of scripts/check-format.sh)
 set -euo pipefail
 
 [ $# -gt 0 ] || set -- linux linux-asan linux-clang linux-tsan linux-fuzz windows linux-aarch64
@@ -8,6 +9,7 @@ packages=(cmake make g++ pkg-config libboost-dev libgtest-dev)
 for preset in "$@"; do
     case "$preset" in
         demo) packages+=(libbenchmark-dev) ;;
+        format) packages+=(clang-format) ;;
         # linux also builds compare_bench, with its peers, and checks the interface
         # (abigail-tools) and the Debian packages (dpkg-dev, lintian).
         linux) packages+=(libbenchmark-dev gdb doxygen libspdlog-dev libimath-dev libeigen3-dev

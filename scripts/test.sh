@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds and tests every configuration: Linux (warnings as errors), Linux under
-# AddressSanitizer + UndefinedBehaviorSanitizer, Linux with Clang, Linux under ThreadSanitizer,
-# the fuzz targets (Clang, a bounded run each), the Windows cross build under Wine and the Linux
-# aarch64 cross build under qemu-user. Every configuration runs, and the script fails if any of
-# them fails.
+# Checks the layout of the sources against .clang-format (scripts/check-format.sh), then builds
+# and tests every configuration: Linux (warnings as errors), Linux under AddressSanitizer +
+# UndefinedBehaviorSanitizer, Linux with Clang, Linux under ThreadSanitizer, the fuzz targets
+# (Clang, a bounded run each), the Windows cross build under Wine and the Linux aarch64 cross
+# build under qemu-user. Every step runs, and the script fails if any of them fails.
 # Usage: scripts/test.sh [preset...]
 #        (default: linux linux-asan linux-clang linux-tsan linux-fuzz windows linux-aarch64)
 set -uo pipefail
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(linux linux-asan linux-clang linux-tsan linux-fuzz windows linux-aarch64)
-scripts/setup.sh "${presets[@]}" || exit 1
+scripts/setup.sh format "${presets[@]}" || exit 1
 jobs=$(nproc)
 
 run_preset() {
@@ -23,6 +23,8 @@ run_preset() {
 
 failed=()
 times=()
+echo "=== format ==="
+scripts/check-format.sh || failed+=(format)
 for preset in "${presets[@]}"; do
     echo "=== $preset ==="
     start=$SECONDS
