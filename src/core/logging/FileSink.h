@@ -120,8 +120,11 @@ public:
     /// when it is about to let the lock go, after its seal(). A thread taking the lock also
     /// asks for the lines of the put area it is about to fill.
     void lockTaken() noexcept {
-        platform::prefetchLines(static_cast<std::streambuf*>(this), sizeof(std::streambuf));
-        platform::prefetchLines(pptr(), 2 * platform::kCacheLine);
+        platform::prefetchLinesToWrite(static_cast<std::streambuf*>(this), sizeof(std::streambuf));
+        platform::prefetchLinesToWrite(&nLockPhase_);
+        if (const HeldHeader* const held = pHeld_.load(std::memory_order_relaxed))
+            platform::prefetchLinesToWrite(held); // seal() stores how far the held text goes
+        platform::prefetchLinesToWrite(pptr(), 2 * platform::kCacheLine);
         nextLockPhase();
         // Odd while the lock is held: nested lockers call neither hook.
         VOR_ASSERT(nLockPhase_.load(std::memory_order_relaxed) % 2 != 0);

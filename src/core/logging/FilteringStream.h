@@ -108,8 +108,8 @@ public:
     /// width and state at the start of the stream's base (where libstdc++ keeps them; elsewhere
     /// the hint is merely wasted).
     void prefetchForWriting() const noexcept {
-        platform::prefetchLines(&inserter());
-        platform::prefetchLines(static_cast<const std::ios_base*>(this), 40);
+        platform::prefetchLinesToWrite(&inserter());
+        platform::prefetchLinesToWrite(static_cast<const std::ios_base*>(this), 40);
     }
 };
 

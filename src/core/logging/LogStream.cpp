@@ -27,6 +27,7 @@ LogStream::State::~State() {
 // holder changed is asked for at once, before the writer's text needs it.
 void LogStream::State::lock() noexcept {
     platform::lockSpinning(lock_);
+    platform::prefetchLinesToWrite(&nDepth_);
     if (nDepth_++ == 0) {
         filter_.prefetchForWriting();
         const FormatState base = FormatState::of(filter_);
