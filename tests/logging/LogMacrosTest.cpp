@@ -49,6 +49,17 @@ TEST_F(LogMacrosTest, StatementWritesOneLine) {
     EXPECT_EQ(log(), "filtered 4 tiles\nat the level\n");
 }
 
+// Code built against 2.0.0 made its targets without a site; they still write (with no location).
+TEST_F(LogMacrosTest, TargetsMadeWithoutASiteWrite) {
+    using VOR::Logging::LogStatement;
+    using VOR::Logging::logTarget;
+    LogStatement(logTarget(on())).ostr() << "plain";
+    LogStatement(logTarget(std::true_type(), 3, on())).ostr() << "leveled";
+    EXPECT_EQ(logTarget(std::true_type(), 4, on()).pStream, nullptr);
+    EXPECT_EQ(logTarget(std::false_type(), 0, on()).pStream, nullptr);
+    EXPECT_EQ(log(), "plain\nleveled\n");
+}
+
 TEST_F(LogMacrosTest, TextWithLineFeedsGivesIndentedLines) {
     {
         VOR_TRACE_FUNCTION("Scope", on());

@@ -78,6 +78,19 @@ inline LogTarget logTarget(const LogSite& site, std::false_type, int level,
                            const LogManager::LogIndex& index) {
     return {nullptr, index, level, true, site};
 }
+/// @name Targets without a site
+/// The forms of 2.0.0, for code that made its targets itself: its lines carry no location.
+///@{
+inline LogTarget logTarget(const LogManager::LogIndex& index) {
+    return logTarget(LogSite{}, index);
+}
+inline LogTarget logTarget(std::true_type compiled, int level, const LogManager::LogIndex& index) {
+    return logTarget(LogSite{}, compiled, level, index);
+}
+inline LogTarget logTarget(std::false_type compiled, int level, const LogManager::LogIndex& index) {
+    return logTarget(LogSite{}, compiled, level, index);
+}
+///@}
 
 /// Makes `site` (null: none) the calling thread's statement site, which the lines it writes
 /// from now on carry (records, the prefix item "location"); returns the site it replaces. The
