@@ -78,19 +78,19 @@ inline LogTarget logTarget(const LogSite& site, std::false_type, int level,
                            const LogManager::LogIndex& index) {
     return {nullptr, index, level, true, site};
 }
-/// @name Targets without a site
-/// The forms of 2.0.0, for code that made its targets itself: its lines carry no location.
-///@{
+// The forms of 2.0.0, for code that made its targets itself: their lines carry no location.
+/// The target of a plain statement on the channel `index`, with no site.
 inline LogTarget logTarget(const LogManager::LogIndex& index) {
     return logTarget(LogSite{}, index);
 }
+/// The target of a statement at `level` on the channel `index`, with no site.
 inline LogTarget logTarget(std::true_type compiled, int level, const LogManager::LogIndex& index) {
     return logTarget(LogSite{}, compiled, level, index);
 }
+/// A statement above the compile-time ceiling, with no site: no target, and nothing asked.
 inline LogTarget logTarget(std::false_type compiled, int level, const LogManager::LogIndex& index) {
     return logTarget(LogSite{}, compiled, level, index);
 }
-///@}
 
 /// Makes `site` (null: none) the calling thread's statement site, which the lines it writes
 /// from now on carry (records, the prefix item "location"); returns the site it replaces. The
