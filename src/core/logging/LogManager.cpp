@@ -84,9 +84,6 @@ struct LogManager::Internals final : ForkParticipant {
         }
         return nullptr;
     }
-    static bool namesFile(const String& sinkName) {
-        return sinkName != "cout" && sinkName != "cerr" && sinkName != "debugger";
-    }
     /// The stream of a host's sink, shared by every channel given that sink.
     LogStream& openStream(LogSink& sink) VOR_REQUIRES(lock) {
         const auto found = hostStreams.find(&sink);

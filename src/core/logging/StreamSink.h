@@ -50,6 +50,8 @@ public:
 
 using StreamSinkPointer = std::unique_ptr<StreamSink, VORDeleter<StreamSink>>;
 
+/// Whether `sinkName` names a file: any name but "cout", "cerr" and "debugger".
+bool namesFile(const String& sinkName) noexcept;
 /// The sink that `sinkName` names: "cout", "cerr", "debugger" or a file path.
 /// @throws std::bad_alloc when the memory hooks yield no memory; nothing is left open.
 StreamSinkPointer makeStreamSink(const String& sinkName, const FileOptions& options);

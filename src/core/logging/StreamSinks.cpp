@@ -258,17 +258,22 @@ LogSink& discardingSink() noexcept {
     return sink;
 }
 
+bool namesFile(const String& sinkName) noexcept {
+    return sinkName != "cout" && sinkName != "cerr" && sinkName != "debugger";
+}
+
 StreamSinkPointer makeStreamSink(const String& sinkName, const FileOptions& options) {
+    if (namesFile(sinkName)) {
+        // A standard descriptor closed now must not become this file, or the standard stream's
+        // lines would land in it.
+        platform::reserveStandardDescriptors();
+        return make<FileStreamSink>(sinkName, options);
+    }
     if (sinkName == "cout")
         return make<StandardStreamSink>(std::cout, 1);
     if (sinkName == "cerr")
         return make<StandardStreamSink>(std::cerr, 2);
-    if (sinkName == "debugger")
-        return make<DebuggerStreamSink>();
-    // A standard descriptor closed now must not become this file, or the standard stream's
-    // lines would land in it.
-    platform::reserveStandardDescriptors();
-    return make<FileStreamSink>(sinkName, options);
+    return make<DebuggerStreamSink>();
 }
 
 StreamSinkPointer makeHostStreamSink(LogSink& sink) {
