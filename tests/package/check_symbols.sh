@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what the library exports and that no library code runs at load time:
 #  - a shared library's dynamic symbol table holds the VOR interface and nothing of the
-#    internal layers, and no name of another library (std::, boost::) but the members of the
-#    two instantiations the interface documents, String and Vector<float>;
+#    internal layers (the platform layer, the private state of LogStream and LogManager), and
+#    no name of another library (std::, boost::) but the members of the two instantiations the
+#    interface documents, String and Vector<float>;
 #  - the only static initializers (of the shared library, or of the static library's objects)
 #    are the standard streams' of the one unit that writes to standard output.
 set -euo pipefail
@@ -15,7 +16,7 @@ if [[ "$library" != *.a ]]; then
         echo "no VOR symbols exported by $library" >&2
         exit 1
     fi
-    internal=$(grep -E 'VOR::platform::|VOR::detail::|vor_private_' <<<"$exported" || true)
+    internal=$(grep -E 'VOR::platform::|VOR::detail::|vor_private_|LogStream::State|LogManager::Internals' <<<"$exported" || true)
     if [ -n "$internal" ]; then
         echo "internal symbols exported by $library:" >&2
         echo "$internal" >&2

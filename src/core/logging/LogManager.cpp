@@ -35,7 +35,7 @@ namespace Logging {
 /// What only the locked path touches. Every table of channels ever published is kept (the last
 /// one is the current table): a reader may still hold an older one. The fork handlers hold the
 /// lock across a fork from the end of the constructor to the start of the destructor.
-struct LogManager::Internals final : ForkParticipant {
+struct VOR_CORE_NO_EXPORT LogManager::Internals final : ForkParticipant {
     using Lock = CheckedLock<platform::RecursiveLock>;
 
     Internals() { joinForkHandlers(); }

@@ -53,7 +53,7 @@ struct FormatState {
 /// - Fork: the handlers take lock_ before the fork, then the sink finishes its work outside
 ///   the lock. The child takes lock_ again as often as the forking thread held it, which
 ///   nDepth_ tells: the handlers read it holding lock_.
-class LogStream::State final : public ForkParticipant {
+class VOR_CORE_NO_EXPORT LogStream::State final : public ForkParticipant {
 public:
     explicit State(StreamSinkPointer sink);
     ~State();
