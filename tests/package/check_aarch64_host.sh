@@ -7,7 +7,7 @@ build=$1 source_dir=$2 consumer=$3 work=$4
 source "$(dirname "$0")/lib.sh"
 commands=$(readme_commands "$source_dir/README.md" "Linux aarch64 hosts")
 
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 quietly "$work/install.log" cmake --install "$build" --prefix "$work/prefix"
 export P="$work/prefix" VOR=$source_dir
 cp -r "$consumer" "$work/host"

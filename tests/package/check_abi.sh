@@ -8,6 +8,7 @@
 #           (the DLL's export table, as x86_64-w64-mingw32-objdump -p lists it)
 # With --update first, it writes the baseline instead (scripts/update-abi.sh does that).
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 update=false
 if [ "$1" = --update ]; then
     update=true
@@ -47,7 +48,7 @@ if $update; then
     exit 0
 fi
 
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 current="$work/current.${baseline##*.}"
 describe "$current"
 case "$kind" in

@@ -15,7 +15,7 @@ make_packages() {
         -DCMAKE_INSTALL_PREFIX=/usr
     quietly "$1/cpack.log" cpack --config "$1/build/CPackConfig.cmake" -B "$1/packages"
 }
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 make_packages "$work/first"
 make_packages "$work/second/elsewhere"
 runtime=$(ls "$work"/first/packages/libvor-core[0-9]*_*.deb)

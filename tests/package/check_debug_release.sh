@@ -6,7 +6,7 @@ set -euo pipefail
 source_dir=$1 release_build=$2 consumer=$3 work=$4
 source "$(dirname "$0")/lib.sh"
 
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 prefix="$work/prefix"
 build_library "$source_dir" "$work/debug-build" -DCMAKE_BUILD_TYPE=Debug
 quietly "$work/install-debug.log" cmake --install "$work/debug-build" --prefix "$prefix"

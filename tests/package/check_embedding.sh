@@ -11,7 +11,7 @@ set -euo pipefail
 embed_with=$1 kind=$2 source_dir=$3 host=$4 work=$5 target=${6:-native}
 source "$(dirname "$0")/lib.sh"
 
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 options=(-DVOR_CORE_SOURCE_DIR="$source_dir" -DEMBED_WITH="$embed_with")
 expected=libvor_core.so.2 runtime=(lib/libvor_core.so.2) program=bin/my_host
 if [ "$kind" = static ]; then

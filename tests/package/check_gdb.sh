@@ -7,7 +7,7 @@ build=$1 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 prefix="$work/prefix"
 quietly "$work/install.log" cmake --install "$build" --prefix "$prefix"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"

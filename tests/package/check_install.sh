@@ -6,7 +6,7 @@ set -euo pipefail
 build=$1 consumer=$2 work=$3
 source "$(dirname "$0")/lib.sh"
 
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 prefix="$work/prefix"
 quietly "$work/install.log" cmake --install "$build" --prefix "$prefix"
 

@@ -12,7 +12,7 @@ build=$1 readme=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
-rm -rf "$work" && mkdir -p "$work/blocks"
+fresh_folder "$work" && mkdir -p "$work/blocks"
 quietly "$work/install.log" cmake --install "$build" --prefix "$work/prefix"
 export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
 read -r -a compile_flags <<<"$(pkg-config --cflags vor_core)"

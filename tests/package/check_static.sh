@@ -6,7 +6,7 @@ source_dir=$1 consumer=$2 work=$3
 here=$(dirname "$0")
 source "$here/lib.sh"
 
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 prefix="$work/prefix"
 build_library "$source_dir" "$work/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
 quietly "$work/install.log" cmake --install "$work/build" --prefix "$prefix"

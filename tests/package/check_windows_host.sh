@@ -20,7 +20,7 @@ run_readme() {
     tail -1 "$2.log"
 }
 
-rm -rf "$work" && mkdir -p "$work"
+fresh_folder "$work"
 quietly "$work/install.log" cmake --install "$build" --prefix "$work/prefix"
 expect_files "$work/prefix" bin/vor_core.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll \
     bin/libwinpthread-1.dll lib/libvor_core.dll.a lib/cmake/vor_core/vor_coreConfig.cmake

@@ -4,6 +4,16 @@
 export CXX
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
+# fresh_folder <folder>: empties the check's work folder, or makes it. It refuses a folder that
+# cannot be a check's own (none, the root, the home folder), so that a wrong argument empties
+# nothing that matters.
+fresh_folder() {
+    case "${1%/}" in
+        "" | "$HOME" | . | ..) echo "refusing to empty the folder '$1'" >&2; exit 2 ;;
+    esac
+    rm -rf -- "$1" && mkdir -p -- "$1"
+}
+
 # quietly <log> <command...>: runs the command with its output in the log, shown on failure.
 quietly() {
     local log=$1
