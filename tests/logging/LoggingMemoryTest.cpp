@@ -231,6 +231,44 @@ TEST_F(LoggingMemoryTest, HookThatOpensTheSinkBeingOpenedLeavesBothChannelsOnOne
     LogManager::terminate();
 }
 
+// A hook that logs to a channel beyond the channel table grows the table while the library
+// is growing it, or while it is configuring a channel: neither channel may lose its settings.
+TEST_F(LoggingMemoryTest, HookThatGrowsTheChannelTableLosesNoChannelsSettings) {
+    struct Case {
+        const char* during;  // the source tag of the allocation whose hook logs
+        bool settingsInCode; // the first channel configured in code, else from its variables
+    };
+    for (const Case& c :
+         {Case{"core/memory/VORAllocator.h", false}, Case{"core/logging/LogManager.cpp", true}}) {
+        SCOPED_TRACE(c.during);
+        const std::string first = channelName() + "_first";
+        const std::string beyond = channelName() + "_beyond";
+        setVariable(first + "_LEVEL", "2");
+        if (!c.settingsInCode)
+            setVariable(first + "_LOG", "first.log");
+        const LogManager::LogIndex firstIndex{1, first.c_str()};
+        const LogManager::LogIndex beyondIndex{1000, beyond.c_str()};
+        LogManager::initialize();
+        LogManager& manager = LogManager::instance();
+        {
+            vor::test::CallInAllocation hostLogs(c.during,
+                                                 [&] { manager.setLevel(beyondIndex, 4); });
+            if (c.settingsInCode) {
+                VOR::Logging::ChannelSettings settings;
+                settings.sink = "first.log";
+                settings.level = 3;
+                manager.configureChannel(firstIndex, settings);
+            } else {
+                manager.isEnabled(firstIndex);
+            }
+        }
+        EXPECT_EQ(manager.getLevel(beyondIndex), 4);
+        EXPECT_EQ(manager.getLevel(firstIndex), c.settingsInCode ? 3 : 2);
+        EXPECT_TRUE(manager.isEnabled(firstIndex));
+        LogManager::terminate();
+    }
+}
+
 TEST_F(LoggingMemoryTest, FunctionLoggerThatCannotIndentWritesNoEnterLine) {
     const std::string name = channelName();
     setVariable(name + "_LOG", "unmatched.log");

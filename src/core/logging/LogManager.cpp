@@ -17,6 +17,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -53,6 +54,10 @@ struct VOR_CORE_NO_EXPORT LogManager::Internals final : ForkParticipant {
         Channel* pChannels;
         std::size_t nCount;
     };
+    /// Every table made, in a fixed array: growing a list would run the host's hooks, which may
+    /// log and so add a table while the list is being moved. Each table at least doubles the
+    /// count, which an id of 32 bits bounds: there are never more than 33.
+    using Tables = std::array<Table, 33>;
 
     using HostStreams = std::map<LogSink*, StreamPointer, std::less<LogSink*>,
                                  VORAllocator<std::pair<LogSink* const, StreamPointer>>>;
@@ -112,10 +117,22 @@ struct VOR_CORE_NO_EXPORT LogManager::Internals final : ForkParticipant {
     /// configuration runs host code under it: every allocation goes to the host's hooks, which
     /// may log, and a first use of a channel there configures it on the same thread.
     Lock lock;
+    /// The id of `entry`, an entry of the current table or of an earlier one.
+    std::size_t idOf(const Channel& entry) const VOR_REQUIRES(lock) {
+        const std::less<const Channel*> before;
+        for (std::size_t i = 0; i < nTables; ++i) {
+            const Table& table = tables[i];
+            if (!before(&entry, table.pChannels) && before(&entry, table.pChannels + table.nCount))
+                return static_cast<std::size_t>(&entry - table.pChannels);
+        }
+        VOR_ASSERT(!"an entry of a channel table");
+        return 0;
+    }
     // Own the streams that the channels point to, or pointed to, until the manager goes.
     OpenStreams openStreams VOR_GUARDED_BY(lock);
     HostStreams hostStreams VOR_GUARDED_BY(lock);
-    Vector<Table> tables VOR_GUARDED_BY(lock);
+    Tables tables VOR_GUARDED_BY(lock) = {};
+    std::size_t nTables VOR_GUARDED_BY(lock) = 0;
 };
 
 LogManager* LogManager::pLogManager_ = nullptr;
@@ -256,15 +273,17 @@ LogManager::LogManager()
       pInternals_(new (GENERAL_MEMORY, __FILE__, __LINE__) Internals), nSerial_(++nManagersMade) {}
 
 LogManager::~LogManager() {
-    Vector<Internals::Table> tables;
+    Internals::Tables tables;
+    std::size_t nTables;
     {
         // No other thread uses the manager any more; the lock only satisfies the analysis.
         LockGuard<Internals::Lock> guard(pInternals_->lock);
-        tables.swap(pInternals_->tables);
+        tables = pInternals_->tables;
+        nTables = pInternals_->nTables;
     }
     VORDeleter<Internals>()(pInternals_);
-    for (const Internals::Table& table : tables)
-        VORAllocator<Channel>().deallocate(table.pChannels, table.nCount);
+    for (std::size_t i = 0; i < nTables; ++i)
+        VORAllocator<Channel>().deallocate(tables[i].pChannels, tables[i].nCount);
 }
 
 LogStream& LogManager::getLogStream(const LogIndex& index) {
@@ -330,23 +349,27 @@ void LogManager::removeRecordSink(const LogIndex& index, RecordSink& sink) {
 
 LogManager::Channel& LogManager::configuredEntry(const LogIndex& index) {
     pInternals_->lock.assertHeld();
-    Channel& channel = entry(index);
-    if (!channel.bConfigured.load(std::memory_order_relaxed)) {
+    if (!entry(index).bConfigured.load(std::memory_order_relaxed)) {
         VOR_CHECK_PARAMETER(index.name);
         const String name(index.name);
-        apply(channel, environmentSettings(name));
-        LogStream* stream = channel.pStream.load(std::memory_order_relaxed);
+        apply(entry(index), environmentSettings(name));
+        LogStream* stream = entry(index).pStream.load(std::memory_order_relaxed);
         if (const unsigned int milliseconds = getFlushInterval(name); stream && milliseconds > 0)
             stream->setFlushInterval(milliseconds);
     }
-    return channel;
+    // Looked up again after the host's hooks ran, which may have replaced the table.
+    return entry(index);
 }
 
-void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
+void LogManager::apply(Channel& entryGiven, const ChannelSettings& settings) {
     pInternals_->lock.assertHeld();
+    const std::size_t id = pInternals_->idOf(entryGiven);
     LogStream* stream = pInternals_->openStream(settings);
     if (stream)
         stream->setPrefixItems(settings.prefixItems);
+    // The entry in the current table: opening the stream ran the host's hooks, which may log
+    // and so replace the table, whose entries a later table copies.
+    Channel& channel = pChannels_.load(std::memory_order_relaxed)[id];
     // bConfigured last: a reader that acquires it set (configuredChannel()) finds the level
     // and the stream stored before it. Settings in code change an entry already published, so
     // the stream is released on its own too, paired with the acquire loads of findLogStream():
@@ -362,12 +385,16 @@ void LogManager::apply(Channel& channel, const ChannelSettings& settings) {
 LogManager::Channel& LogManager::entry(const LogIndex& index) {
     Internals& internals = *pInternals_;
     internals.lock.assertHeld();
-    std::size_t count = nChannels_.load(std::memory_order_relaxed);
-    if (index.id >= count) {
+    // The allocations run the host's hooks, which may log and so grow the table first: a table
+    // made for a count that has changed meanwhile is given back, and the growth starts again.
+    for (std::size_t count; index.id >= (count = nChannels_.load(std::memory_order_relaxed));) {
         // Grow to the id, at least doubling, so that a run of new ids costs few tables.
         const std::size_t grown = std::max<std::size_t>(std::size_t(index.id) + 1, 2 * count);
-        internals.tables.reserve(internals.tables.size() + 1);
         Channel* const table = VORAllocator<Channel>().allocate(grown);
+        if (nChannels_.load(std::memory_order_relaxed) != count) {
+            VORAllocator<Channel>().deallocate(table, grown);
+            continue;
+        }
         const Channel* const old = pChannels_.load(std::memory_order_relaxed);
         for (std::size_t i = 0; i < grown; ++i) {
             Channel* copy = new (table + i) Channel{{false}, {0}, {nullptr}};
@@ -379,7 +406,8 @@ LogManager::Channel& LogManager::entry(const LogIndex& index) {
                 copy->bConfigured.store(true, std::memory_order_relaxed);
             }
         }
-        internals.tables.push_back({table, grown});
+        VOR_ASSERT(internals.nTables < internals.tables.size());
+        internals.tables[internals.nTables++] = {table, grown};
         // The table before its count, both released: a reader that acquires the count
         // (configuredChannel() in LogManager.h) then loads this table or a later one, never
         // one shorter than the count. In the other order it could index the old table with the
