@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 
 using VOR::Logging::LoggingInserter;
@@ -43,10 +44,14 @@ constexpr int kThreadCounts[] = {1, 2, 4, 8, 16};
 constexpr int kHeldThreadCounts[] = {1, 4, 16};
 constexpr unsigned int kHeldMilliseconds = 100;
 
-/// A file of its own for each run, removed afterwards.
+/// A file of its own for each run, removed afterwards. The name is this process's own, so that
+/// two benchmark processes at once do not share a held file (the second would then write
+/// through).
 std::string benchFile(const char* side) {
+    static const std::string process = std::to_string(std::random_device()());
     const char* folder = std::getenv("TMPDIR");
-    return std::string(folder ? folder : "/tmp") + "/vor_durable_lines_" + side + ".log";
+    return std::string(folder ? folder : "/tmp") + "/vor_durable_lines_" + process + "_" + side +
+           ".log";
 }
 
 // The threads of one run share the sink that thread 0 makes before the timed loop and frees

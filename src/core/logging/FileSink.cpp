@@ -32,6 +32,14 @@ constexpr bool withinRing(std::uint64_t sealed, std::uint64_t written) {
 // about as long as a line takes to format, a fraction of what a write takes.
 constexpr int kGatherLimit = 200;
 
+// Text left after a write that its last writer is waited for (awaitLastWriter()): a few lines,
+// and about as long as a line takes to format after a write, in pauses.
+constexpr std::uint64_t kFewLines = 256;
+constexpr int kLastWriterLimit = 30;
+
+// Marks the calling thread as the writer of a sink's last write.
+thread_local const char tWriterMark = 0;
+
 // A holding sink's releasing thread writes once this much is held, so that the flusher's writes
 // stay few and the lock holder seldom finds the ring full.
 constexpr std::size_t kLargeWrite = kRingSize / 2;
@@ -382,12 +390,34 @@ bool FileSink::writeUpTo(std::uint64_t ticket, bool gather) noexcept {
     while (nWritten_.load(std::memory_order_acquire) < ticket) {
         bool idle = false;
         if (!bWriting_.load(std::memory_order_relaxed) &&
-            bWriting_.compare_exchange_strong(idle, true, std::memory_order_acquire))
+            bWriting_.compare_exchange_strong(idle, true, std::memory_order_acquire)) {
+            pLastWriter_.store(&tWriterMark, std::memory_order_relaxed);
             writeBatch(gather);
-        else
+        } else {
             awaitWrite(ticket);
+            if (gather)
+                awaitLastWriter(ticket);
+        }
     }
     return !failed();
+}
+
+// The file's state in the system stays in the caches of the processor that wrote last: there a
+// write of a line costs about half what it costs on another one. So a thread whose few lines
+// the last write left waits briefly for the thread that made it, which is soon back with its
+// next line and writes them all. Not while the caller holds the stream's lock, which that
+// thread needs first.
+void FileSink::awaitLastWriter(std::uint64_t ticket) noexcept {
+    const std::uint64_t written = nWritten_.load(std::memory_order_acquire);
+    if (written >= ticket || ticket - written > kFewLines ||
+        pLastWriter_.load(std::memory_order_relaxed) == &tWriterMark)
+        return;
+    platform::spinUntil(
+        [&] {
+            return bWriting_.load(std::memory_order_relaxed) ||
+                   nWritten_.load(std::memory_order_acquire) >= ticket;
+        },
+        kLastWriterLimit);
 }
 
 void FileSink::writeBatch(bool gather) noexcept {

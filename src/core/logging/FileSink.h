@@ -11,12 +11,12 @@
 //   roomAfter() check it.
 // - The lock holder alone writes the put area, the ring from nSealed_ on, nSealed_, nPut_,
 //   nLockPhase_, nLockerStart_, nFileStart_, nFileHeld_, and nRotateAt_ when it marks a point.
-//   The writer alone writes file_, nWritten_, the rotation's names, nRotateAt_ when it clears the
-//   mark, and bRotating_ when rotation ends (a lock holder that still reads it set marks a point
-//   that the writer skips). bFailed_ is set by the writer and only ever goes from false to true.
-//   The waiters change nWaiters_, under mutex_. writeSealed() and releaseWriting() check that
-//   bWriting_ is claimed (in builds with assertions), though not by whom; the other rules are
-//   too wide for a check.
+//   The writer alone writes file_, nWritten_, pLastWriter_, the rotation's names, nRotateAt_ when
+//   it clears the mark, and bRotating_ when rotation ends (a lock holder that still reads it set
+//   marks a point that the writer skips). bFailed_ is set by the writer and only ever goes from
+//   false to true. The waiters change nWaiters_, under mutex_. writeSealed() and releaseWriting()
+//   check that bWriting_ is claimed (in builds with assertions), though not by whom; the other
+//   rules are too wide for a check.
 // - Release/acquire pairs:
 //   seal() stores nSealed_, writeBatch() loads it: the writer finds the text it writes, and the
 //   rotation mark set before that seal.
@@ -198,6 +198,9 @@ private:
     void releaseWriting() noexcept;
     /// Waits while another thread writes, until `ticket` is covered or that write is over.
     void awaitWrite(std::uint64_t ticket) noexcept;
+    /// After a write that left only a few lines up to `ticket`, made by another thread: waits
+    /// briefly for that thread to write again, or for the lines to be written.
+    void awaitLastWriter(std::uint64_t ticket) noexcept;
     /// Where the text put so far ends: the lock holder's text before nPut_ is put, not sealed.
     std::uint64_t putEnd() const noexcept {
         return nPut_ + static_cast<std::uint64_t>(pptr() - pbase());
@@ -251,9 +254,10 @@ private:
     // The threads that wait for a write spin on these. A committer claims bWriting_ and so
     // becomes the writer, which alone stores nWritten_ and clears bWriting_; the waiters change
     // nWaiters_.
-    std::atomic<bool> bWriting_{false};      ///< a thread has claimed the right to write
-    std::atomic<std::uint64_t> nWritten_{0}; ///< bytes whose write is over (done or dropped)
-    std::atomic<int> nWaiters_{0};           ///< threads blocked on writeDone_, under mutex_
+    std::atomic<bool> bWriting_{false};             ///< a thread has claimed the right to write
+    std::atomic<std::uint64_t> nWritten_{0};        ///< bytes whose write is over (done or dropped)
+    std::atomic<int> nWaiters_{0};                  ///< threads blocked on writeDone_, under mutex_
+    std::atomic<const char*> pLastWriter_{nullptr}; ///< the mark of the last writer's thread
     /// For blocking on writeDone_ only. No field is guarded by it in full (releaseWriting() reads
     /// nWaiters_ without it), so the analysis is not told of it. Across a fork it is held from
     /// holdForFork() to releaseAfterForkInParent() or releaseAfterForkInChild(), with the claim.
