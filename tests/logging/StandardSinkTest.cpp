@@ -105,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(Streams, StandardSinkTest, ::testing::ValuesIn(kStandar
 
 using StandardErrorOrderTest = vor::test::ChannelTest;
 
+/// A "cerr" line flushes the host's standard output first: that write, into a broken pipe, must
+/// not end the host either, also when standard error itself is no pipe.
+TEST_F(StandardErrorOrderTest, FlushOfTheHostsBrokenStandardOutputRaisesNoSignal) {
+    setChannelVariable("_LOG", "cerr");
+    vor::test::ForkedChild child([&] {
+        vor::test::pointAtBrokenPipe(1);
+        vor::test::RedirectedDescriptor error(2, "/dev/null");
+        LogManager::initialize();
+        std::cout << "the host's text, held in its buffer";
+        VOR_LOG(index()) << "log line";
+        return 0;
+    });
+    EXPECT_EQ(child.wait(kChildLimit), 0);
+}
+
 /// Standard error is tied to standard output: a "cerr" line comes after what the host wrote to
 /// std::cout before it, also when both go to one file.
 TEST_F(StandardErrorOrderTest, ComesAfterTheHostsStandardOutput) {

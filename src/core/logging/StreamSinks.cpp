@@ -11,6 +11,9 @@
 #include "core/logging/GatheringBuffer.h"
 
 #include <iostream> // the "cout" and "cerr" sinks: the only library source that includes it
+#ifdef __GLIBCXX__
+#include <ext/stdio_sync_filebuf.h>
+#endif
 #include <new>
 #include <thread>
 
@@ -83,55 +86,83 @@ private:
     DebuggerOstream debugger_;
 };
 
-/// Writes `text` into the buffer of the process's `stream` in one put and flushes it, after the
-/// stream it is tied to (standard error's is standard output), so that the text comes after
-/// what the host wrote there. The stream's own state is not touched: a failed write costs this
-/// text only, and the host's stream stays as the host had it. A stream into a pipe is written
-/// with SIGPIPE kept from the process.
-void writeToStandardStream(std::ostream& stream, bool pipe, std::string_view text) noexcept {
-    struct Write {
-        std::ostream& stream;
-        std::string_view text;
-        static bool run(void* context) {
-            const Write& write = *static_cast<Write*>(context);
-            if (std::ostream* tied = write.stream.tie())
-                if (std::streambuf* buffer = tied->rdbuf())
-                    buffer->pubsync();
-            std::streambuf* buffer = write.stream.rdbuf();
-            if (!buffer)
-                return false;
-            const auto size = static_cast<std::streamsize>(write.text.size());
-            return buffer->sputn(write.text.data(), size) == size && buffer->pubsync() == 0;
-        }
-    } write{stream, text};
-    try {
-        if (pipe)
-            platform::callWithoutSigpipe(&Write::run, &write);
-        else
-            Write::run(&write);
-    } catch (...) {
-        // A host's stream buffer that throws loses this text only.
-    }
+/// Whether flushing `stream` may write into its descriptor: unless its buffer is the C library's
+/// stream (as for std::cout in step with stdio, unless the host replaced it) holding no text.
+bool flushMayWrite(const std::ostream& stream) noexcept {
+#ifdef __GLIBCXX__
+    if (auto* stdio = dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(stream.rdbuf()))
+        return platform::holdsUnflushedText(stdio->file());
+#endif
+    return stream.rdbuf() != nullptr;
 }
 
 /// The process's standard output or error: each outermost locker's text in one write, so that
 /// lines of several threads, and of the host's own writes, do not mix within a line.
+class StandardStream {
+public:
+    /// `stream` writes into `descriptor`.
+    StandardStream(std::ostream& stream, int descriptor)
+        : stream_(stream), bPipe_(platform::descriptorIsPipe(descriptor)),
+          bTiedPipe_(descriptor == 2 && platform::descriptorIsPipe(1)) {}
+
+    /// Writes `text` into the stream's buffer in one put and flushes it, after the stream it is
+    /// tied to (standard error's is standard output), so that the text comes after what the host
+    /// wrote there. The stream's own state is not touched: a failed write costs this text only,
+    /// and the host's stream stays as the host had it. A write into a pipe, the tied stream's
+    /// flush included, is made with SIGPIPE kept from the process.
+    void write(std::string_view text) noexcept {
+        Write write{stream_, text};
+        try {
+            const std::ostream* tied = stream_.tie();
+            if (bPipe_ || (bTiedPipe_ && tied && flushMayWrite(*tied)))
+                platform::callWithoutSigpipe(&Write::run, &write);
+            else
+                Write::run(&write);
+        } catch (...) {
+            // A host's stream buffer that throws loses this text only.
+        }
+    }
+
+private:
+    struct Write {
+        std::ostream& stream;
+        std::string_view text;
+        // Whether every write succeeded, the tied stream's flush included.
+        static bool run(void* context) {
+            const Write& write = *static_cast<Write*>(context);
+            bool written = true;
+            if (std::ostream* tied = write.stream.tie())
+                if (std::streambuf* buffer = tied->rdbuf())
+                    written = buffer->pubsync() == 0;
+            std::streambuf* buffer = write.stream.rdbuf();
+            if (!buffer)
+                return false;
+            const auto size = static_cast<std::streamsize>(write.text.size());
+            return buffer->sputn(write.text.data(), size) == size && buffer->pubsync() == 0 &&
+                   written;
+        }
+    };
+
+    std::ostream& stream_;
+    const bool bPipe_;
+    const bool bTiedPipe_; ///< the tied stream writes into a pipe
+};
+
+/// A standard stream as a log stream's sink.
 class StandardStreamSink final : public StreamSink {
 public:
-    StandardStreamSink(std::ostream& stream, int descriptor)
-        : stream_(stream), bPipe_(platform::descriptorIsPipe(descriptor)) {}
+    StandardStreamSink(std::ostream& stream, int descriptor) : stream_(stream, descriptor) {}
 
     std::streambuf& text() noexcept override { return text_; }
     bool lockLeaving(platform::RecursiveLock& lock, bool outermost) noexcept override {
         if (outermost && text_.size() > 0)
-            writeToStandardStream(stream_, bPipe_, text_.take());
+            stream_.write(text_.take());
         lock.unlock();
         return true;
     }
 
 private:
-    std::ostream& stream_;
-    const bool bPipe_;
+    StandardStream stream_;
     GatheringBuffer text_;
 };
 
@@ -249,8 +280,8 @@ bool HostSinkBuffer::lockLeaving(platform::RecursiveLock& lock, bool outermost) 
 }
 
 void writeToStandardError(std::string_view text) noexcept {
-    static const bool bPipe = platform::descriptorIsPipe(2);
-    writeToStandardStream(std::cerr, bPipe, text);
+    static StandardStream standardError(std::cerr, 2);
+    standardError.write(text);
 }
 
 LogSink& discardingSink() noexcept {
