@@ -14,8 +14,10 @@
 #ifdef __GLIBCXX__
 #include <ext/stdio_sync_filebuf.h>
 #endif
+#include <cstdio>
 #include <new>
 #include <thread>
+#include <typeinfo>
 
 namespace VOR {
 namespace Logging {
@@ -86,14 +88,27 @@ private:
     DebuggerOstream debugger_;
 };
 
-/// Whether flushing `stream` may write into its descriptor: unless its buffer is the C library's
-/// stream (as for std::cout in step with stdio, unless the host replaced it) holding no text.
-bool flushMayWrite(const std::ostream& stream) noexcept {
+/// The C stream that `buffer` writes into when it is the C library's own (as std::cout's and
+/// std::cerr's are in step with stdio, unless the host replaced them); null elsewhere. The type
+/// is compared exactly: a match costs one comparison of two pointers.
+std::FILE* cStreamOf(std::streambuf* buffer) noexcept {
 #ifdef __GLIBCXX__
-    if (auto* stdio = dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(stream.rdbuf()))
-        return platform::holdsUnflushedText(stdio->file());
+    using StdioBuffer = __gnu_cxx::stdio_sync_filebuf<char>;
+    if (buffer && typeid(*buffer) == typeid(StdioBuffer))
+        return static_cast<StdioBuffer*>(buffer)->file();
 #endif
-    return stream.rdbuf() != nullptr;
+    return nullptr;
+}
+
+/// Whether flushing `buffer` may write: unless it is the C library's and holds no text.
+bool flushMayWrite(std::streambuf* buffer) noexcept {
+    std::FILE* const file = cStreamOf(buffer);
+    return buffer && (!file || platform::holdsUnflushedText(file));
+}
+
+/// Flushes `buffer` where that may write; false when the flush failed.
+bool flush(std::streambuf& buffer) {
+    return !flushMayWrite(&buffer) || buffer.pubsync() == 0;
 }
 
 /// The process's standard output or error: each outermost locker's text in one write, so that
@@ -114,7 +129,7 @@ public:
         Write write{stream_, text};
         try {
             const std::ostream* tied = stream_.tie();
-            if (bPipe_ || (bTiedPipe_ && tied && flushMayWrite(*tied)))
+            if (bPipe_ || (bTiedPipe_ && tied && flushMayWrite(tied->rdbuf())))
                 platform::callWithoutSigpipe(&Write::run, &write);
             else
                 Write::run(&write);
@@ -133,13 +148,12 @@ private:
             bool written = true;
             if (std::ostream* tied = write.stream.tie())
                 if (std::streambuf* buffer = tied->rdbuf())
-                    written = buffer->pubsync() == 0;
+                    written = flush(*buffer);
             std::streambuf* buffer = write.stream.rdbuf();
             if (!buffer)
                 return false;
             const auto size = static_cast<std::streamsize>(write.text.size());
-            return buffer->sputn(write.text.data(), size) == size && buffer->pubsync() == 0 &&
-                   written;
+            return buffer->sputn(write.text.data(), size) == size && flush(*buffer) && written;
         }
     };
 
