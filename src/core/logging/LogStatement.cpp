@@ -83,7 +83,8 @@ void endLogStatement(const LogTarget& target, const LogStatementMark& mark) noex
     auto& state = LogStreamAccess::state(*target.pStream);
     std::chrono::system_clock::time_point time;
     const bool timed = state.hasRecordSinks();
-    if (timed) // a statement in this one's arguments took the thread's time
+    // The reading of the statement's start, unless a statement in its arguments took it.
+    if (timed)
         time = text.timeStart == mark.nStart ? text.time : lineTime();
     text.timeStart = ThreadText::kNoTime;
     // The time is the records' while the text is handed over, not that of what the stream's
