@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <string>
+#include <thread>
 
 using VOR::Logging::ChannelSettings;
 using VOR::Logging::LogManager;
@@ -59,6 +61,22 @@ TEST_P(StandardSinkTest, BrokenPipeRaisesNoSignal) {
         vor::test::pointAtBrokenPipe(GetParam().fd);
         VOR_LOG(index()) << "into a pipe without reader";
         VOR_LOG(index()) << "and again";
+        return 0;
+    });
+    EXPECT_EQ(child.wait(kChildLimit), 0);
+}
+
+// A host may point its standard stream at a pipe after the channel's first line (a daemon that
+// hands its output to a log collector): the kind of descriptor is looked at again.
+TEST_P(StandardSinkTest, PipeThatReplacesTheStreamLaterRaisesNoSignal) {
+    vor::test::ForkedChild child([&] {
+        vor::test::RedirectedDescriptor file(GetParam().fd, "/dev/null");
+        VOR_LOG(index()) << "into a file";
+        vor::test::pointAtBrokenPipe(GetParam().fd);
+        const std::time_t start = std::time(nullptr);
+        while (std::time(nullptr) == start) // into the next second, when the sink looks again
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        VOR_LOG(index()) << "into a pipe without reader";
         return 0;
     });
     EXPECT_EQ(child.wait(kChildLimit), 0);

@@ -14,6 +14,7 @@
 #ifdef __GLIBCXX__
 #include <ext/stdio_sync_filebuf.h>
 #endif
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <thread>
@@ -116,9 +117,7 @@ bool flush(std::streambuf& buffer) {
 class StandardStream {
 public:
     /// `stream` writes into `descriptor`.
-    StandardStream(std::ostream& stream, int descriptor)
-        : stream_(stream), bPipe_(platform::descriptorIsPipe(descriptor)),
-          bTiedPipe_(descriptor == 2 && platform::descriptorIsPipe(1)) {}
+    StandardStream(std::ostream& stream, int descriptor) : stream_(stream), pipes_(descriptor) {}
 
     /// Writes `text` into the stream's buffer in one put and flushes it, after the stream it is
     /// tied to (standard error's is standard output), so that the text comes after what the host
@@ -128,8 +127,9 @@ public:
     void write(std::string_view text) noexcept {
         Write write{stream_, text};
         try {
+            const unsigned pipes = pipes_();
             const std::ostream* tied = stream_.tie();
-            if (bPipe_ || (bTiedPipe_ && tied && flushMayWrite(tied->rdbuf())))
+            if ((pipes & kPipe) || ((pipes & kTiedPipe) && tied && flushMayWrite(tied->rdbuf())))
                 platform::callWithoutSigpipe(&Write::run, &write);
             else
                 Write::run(&write);
@@ -137,6 +137,34 @@ public:
             // A host's stream buffer that throws loses this text only.
         }
     }
+
+private:
+    enum : unsigned { kPipe = 1, kTiedPipe = 2 };
+
+    /// Which of the descriptors the writes reach are pipes (kPipe, kTiedPipe), looked at again
+    /// in each second that has a write: a host that points one at a pipe later is guarded from
+    /// the next second on, for one system call a second. Lines of several threads may ask at once.
+    class Pipes {
+    public:
+        explicit Pipes(int descriptor) noexcept : nDescriptor_(descriptor) {}
+
+        unsigned operator()() noexcept {
+            const long long now = platform::currentTime();
+            if (now == nCheckedAt_.load(std::memory_order_relaxed))
+                return nPipes_.load(std::memory_order_relaxed);
+            const unsigned pipes =
+                (platform::descriptorIsPipe(nDescriptor_) ? kPipe : 0u) |
+                (nDescriptor_ == 2 && platform::descriptorIsPipe(1) ? kTiedPipe : 0u);
+            nPipes_.store(pipes, std::memory_order_relaxed);
+            nCheckedAt_.store(now, std::memory_order_relaxed);
+            return pipes;
+        }
+
+    private:
+        const int nDescriptor_;
+        std::atomic<long long> nCheckedAt_{-1}; ///< the second of the last look (-1: none)
+        std::atomic<unsigned> nPipes_{0};
+    };
 
 private:
     struct Write {
@@ -158,8 +186,7 @@ private:
     };
 
     std::ostream& stream_;
-    const bool bPipe_;
-    const bool bTiedPipe_; ///< the tied stream writes into a pipe
+    Pipes pipes_;
 };
 
 /// A standard stream as a log stream's sink.
