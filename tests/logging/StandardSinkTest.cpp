@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <string>
+#include <thread>
 
 using VOR::Logging::ChannelSettings;
 using VOR::Logging::LogManager;
@@ -64,6 +66,22 @@ TEST_P(StandardSinkTest, BrokenPipeRaisesNoSignal) {
     EXPECT_EQ(child.wait(kChildLimit), 0);
 }
 
+// A host may point its standard stream at a pipe after the channel's first line (a daemon that
+// hands its output to a log collector): the kind of descriptor is looked at again.
+TEST_P(StandardSinkTest, PipeThatReplacesTheStreamLaterRaisesNoSignal) {
+    vor::test::ForkedChild child([&] {
+        vor::test::RedirectedDescriptor file(GetParam().fd, "/dev/null");
+        VOR_LOG(index()) << "into a file";
+        vor::test::pointAtBrokenPipe(GetParam().fd);
+        const std::time_t start = std::time(nullptr);
+        while (std::time(nullptr) == start) // into the next second, when the sink looks again
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        VOR_LOG(index()) << "into a pipe without reader";
+        return 0;
+    });
+    EXPECT_EQ(child.wait(kChildLimit), 0);
+}
+
 #ifdef __linux__
 TEST_P(StandardSinkTest, FailedWriteLosesOnlyItsTextAndLeavesTheHostsStream) {
     std::ostream& stream = GetParam().stream;
@@ -104,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(Streams, StandardSinkTest, ::testing::ValuesIn(kStandar
                          vor::test::caseName);
 
 using StandardErrorOrderTest = vor::test::ChannelTest;
+
+/// A "cerr" line flushes the host's standard output first: that write, into a broken pipe, must
+/// not end the host either, also when standard error itself is no pipe.
+TEST_F(StandardErrorOrderTest, FlushOfTheHostsBrokenStandardOutputRaisesNoSignal) {
+    setChannelVariable("_LOG", "cerr");
+    vor::test::ForkedChild child([&] {
+        vor::test::pointAtBrokenPipe(1);
+        vor::test::RedirectedDescriptor error(2, "/dev/null");
+        LogManager::initialize();
+        std::cout << "the host's text, held in its buffer";
+        VOR_LOG(index()) << "log line";
+        return 0;
+    });
+    EXPECT_EQ(child.wait(kChildLimit), 0);
+}
 
 /// Standard error is tied to standard output: a "cerr" line comes after what the host wrote to
 /// std::cout before it, also when both go to one file.

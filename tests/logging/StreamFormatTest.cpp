@@ -116,6 +116,24 @@ const NumberCase kNumberCases[] = {
     {"Width", [](std::ostream& os) { os << std::setw(6) << -12 << std::setw(8) << 1.5; }},
     {"DoubleGeneral",
      [](std::ostream& os) { os << 0.1 << ' ' << 1e21 << ' ' << -0.0 << ' ' << 1.0; }},
+    {"DoubleShortDecimals",
+     [](std::ostream& os) {
+         os << 12.625 << ' ' << -0.3 << ' ' << 0.1 + 0.2 << ' ' << 1e-4 << ' ' << 0.00012345 << ' '
+            << 9.5e-5 << ' ' << 123456.0 << ' ' << 1234567.0 << ' ' << 999999.5 << ' ' << 100.0
+            << ' ' << std::setprecision(3) << 12.5 << ' ' << 12.625 << ' ' << std::setprecision(12)
+            << 1234.5678 << ' ' << std::setprecision(13) << 0.5;
+     }},
+    // Decimals of few places and numbers near them, at precisions below, at and above their
+    // digits: the text of the short-decimal path, or of the standard formatting where it stops.
+    {"DoubleSweep",
+     [](std::ostream& os) {
+         for (const int precision : {1, 3, 6, 12}) {
+             os << std::setprecision(precision);
+             for (int i = -500; i <= 500; ++i)
+                 os << i / 1000.0 << ' ' << i / 8.0 << ' ' << i * 1.1 << ' ' << i * 0.0003 << ' '
+                    << std::nextafter(i / 100.0, 1e9) << ' ' << i * 123456.789 << ' ';
+         }
+     }},
     {"DoubleSmallAndLarge", [](std::ostream& os) { os << 1.234567e-300 << ' ' << 1.7e308; }},
     {"DoublePrecision",
      [](std::ostream& os) {

@@ -218,11 +218,15 @@ TEST_F(PipeFileTest, WriteAfterTheReaderLeftFailsWithoutSigpipe) {
     EXPECT_FALSE(sigpipePending());
     EXPECT_FALSE(sigpipeBlocked()) << "the thread's signal mask must be as it was";
 
-    // A SIGPIPE the process raised itself, waiting behind the host's own mask, stays for it.
+    // Behind the host's own mask the write's SIGPIPE is taken away too, and the mask stays; a
+    // SIGPIPE the process raised itself, waiting there, stays for it.
     sigset_t sigpipe;
     sigemptyset(&sigpipe);
     sigaddset(&sigpipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+    EXPECT_FALSE(writeAll(file, "lost\n", 5));
+    EXPECT_FALSE(sigpipePending());
+    EXPECT_TRUE(sigpipeBlocked());
     raise(SIGPIPE);
     EXPECT_FALSE(writeAll(file, "lost\n", 5));
     EXPECT_TRUE(sigpipePending());

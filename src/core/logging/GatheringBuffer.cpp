@@ -29,8 +29,6 @@ void GatheringBuffer::trim(std::size_t limit) noexcept {
 }
 
 bool GatheringBuffer::reserve(std::size_t more) noexcept {
-    if (static_cast<std::size_t>(epptr() - pptr()) >= more)
-        return true;
     Vector<char>& current = storage_[nCurrent_];
     const std::size_t used = size();
     try {
@@ -54,7 +52,7 @@ GatheringBuffer::int_type GatheringBuffer::overflow(int_type c) {
 }
 
 std::streamsize GatheringBuffer::xsputn(const char_type* text, std::streamsize count) {
-    if (count <= 0 || !reserve(static_cast<std::size_t>(count)))
+    if (count <= 0 || (epptr() - pptr() < count && !reserve(static_cast<std::size_t>(count))))
         return 0;
     std::memcpy(pptr(), text, static_cast<std::size_t>(count));
     pbump(static_cast<int>(count));

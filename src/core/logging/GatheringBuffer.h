@@ -6,6 +6,7 @@
 #include <vor/core/memory/VORAllocator.h>
 
 #include <cstddef>
+#include <cstring>
 #include <streambuf>
 #include <string_view>
 
@@ -28,6 +29,15 @@ public:
     std::string_view textFrom(std::size_t start) const noexcept {
         return {pbase() + start, size() - start};
     }
+    /// Appends `count` characters; fewer (none) when there is no memory for them.
+    std::streamsize append(const char* text, std::streamsize count) {
+        if (count > 0 && epptr() - pptr() >= count) {
+            std::memcpy(pptr(), text, static_cast<std::size_t>(count));
+            pbump(static_cast<int>(count));
+            return count;
+        }
+        return xsputn(text, count);
+    }
     /// Drops the text from `start` on.
     void truncate(std::size_t start) noexcept { pbump(-static_cast<int>(size() - start)); }
     /// The text collected so far, valid until the next take(); collecting starts again empty.
@@ -40,7 +50,8 @@ protected:
     std::streamsize xsputn(const char_type* text, std::streamsize count) override;
 
 private:
-    /// Makes room for `more` characters after the text; false when there is no memory.
+    /// Grows the storage for `more` characters after the text, which the put area has no room
+    /// for; false when there is no memory.
     bool reserve(std::size_t more) noexcept;
 
     Vector<char> storage_[2];

@@ -26,6 +26,12 @@ struct ThreadText {
 
     GatheringBuffer buffer;
     std::ostream stream{&buffer};
+    /// The time of the statement whose text starts at timeStart, for its records: read as the
+    /// statement begins, the clock's latency passes while its text is formatted.
+    std::chrono::system_clock::time_point time;
+    std::size_t timeStart = kNoTime;
+
+    static constexpr std::size_t kNoTime = ~std::size_t(0);
 };
 
 /// Gives the lines that start during its life the time it holds (null: their own readings).
@@ -57,7 +63,12 @@ std::ostream& beginLogStatement(LogStream& stream, LogStatementMark& mark) noexc
     const FormatState outer = FormatState::of(os);
     mark = {text.buffer.size(), outer.flags,  outer.precision,
             outer.width,        os.rdstate(), outer.fill};
-    const FormatState base = LogStreamAccess::state(stream).base();
+    auto& state = LogStreamAccess::state(stream);
+    if (state.hasRecordSinks()) {
+        text.time = lineTime();
+        text.timeStart = mark.nStart;
+    }
+    const FormatState base = state.base();
     if (!(base == outer))
         base.applyTo(os);
     if (!os.good())
@@ -72,8 +83,10 @@ void endLogStatement(const LogTarget& target, const LogStatementMark& mark) noex
     auto& state = LogStreamAccess::state(*target.pStream);
     std::chrono::system_clock::time_point time;
     const bool timed = state.hasRecordSinks();
+    // The reading of the statement's start, unless a statement in its arguments took it.
     if (timed)
-        time = lineTime();
+        time = text.timeStart == mark.nStart ? text.time : lineTime();
+    text.timeStart = ThreadText::kNoTime;
     // The time is the records' while the text is handed over, not that of what the stream's
     // sinks log when it lets go of the lock.
     const auto handOver = [&] {

@@ -85,13 +85,6 @@ void LogStream::State::shareBase() noexcept {
     sharedBase_.fill.store(base_.fill, std::memory_order_relaxed);
 }
 
-FormatState LogStream::State::base() const noexcept {
-    return {sharedBase_.flags.load(std::memory_order_relaxed),
-            sharedBase_.precision.load(std::memory_order_relaxed),
-            sharedBase_.width.load(std::memory_order_relaxed),
-            sharedBase_.fill.load(std::memory_order_relaxed)};
-}
-
 bool LogStream::State::tryHoldForFork() noexcept {
     return lock_.try_lock();
 }

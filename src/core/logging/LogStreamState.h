@@ -62,8 +62,14 @@ public:
     StreamSink& sink() noexcept { return *sink_; }
     void lock() noexcept;
     void unlock() noexcept;
-    /// The base format state, read without the lock.
-    FormatState base() const noexcept;
+    /// The base format state, read without the lock. Inline: a statement compares it at once,
+    /// and a copy stored by a call would be read back slowly.
+    FormatState base() const noexcept {
+        return {sharedBase_.flags.load(std::memory_order_relaxed),
+                sharedBase_.precision.load(std::memory_order_relaxed),
+                sharedBase_.width.load(std::memory_order_relaxed),
+                sharedBase_.fill.load(std::memory_order_relaxed)};
+    }
     /// Whether a record sink was ever added, read without the lock.
     bool hasRecordSinks() const noexcept {
         return bHasRecordSinks_.load(std::memory_order_relaxed);

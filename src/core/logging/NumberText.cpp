@@ -39,10 +39,14 @@ protected:
             const std::ios_base::fmtflags notation = flags & std::ios_base::floatfield;
             const int digits = static_cast<int>(precision);
             std::to_chars_result result{nullptr, std::errc::invalid_argument};
-            if (notation == std::ios_base::fmtflags())
-                result =
-                    std::to_chars(text, text + sizeof text, v, std::chars_format::general, digits);
-            else if (notation == std::ios_base::fixed)
+            if (notation == std::ios_base::fmtflags()) {
+                result.ptr = shortDecimal(text, v, digits);
+                if (result.ptr)
+                    result.ec = std::errc();
+                else
+                    result = std::to_chars(text, text + sizeof text, v, std::chars_format::general,
+                                           digits);
+            } else if (notation == std::ios_base::fixed)
                 result =
                     std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, digits);
             else if (notation == std::ios_base::scientific)
@@ -67,6 +71,44 @@ private:
                 return put(out, io, text, end);
         }
         return std::num_put<char>::do_put(out, io, fill, v);
+    }
+
+    /// The default notation's text of `v` with `digits` significant digits where `v` is, within
+    /// its rounding, a decimal of those digits with at most 15 places and of magnitude 1e-4 or
+    /// more (the common numbers of a log line); null elsewhere. Such a decimal is found by
+    /// scaling `v` with powers of ten until it is whole: the scaled value lies so close to the
+    /// whole number that rounding `v` to `digits` digits gives that number's digits, and the
+    /// default notation writes them without exponent and without trailing zeros.
+    static char* shortDecimal(char* text, double v, int digits) {
+        constexpr int kMostPlaces = 15;
+        static constexpr double kPowers[kMostPlaces + 1] = {
+            1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        digits = digits == 0 ? 1 : digits;
+        const double magnitude = std::fabs(v);
+        if (digits > 12 || !(magnitude >= 1e-4) || magnitude >= kPowers[digits])
+            return nullptr;
+        for (int places = 0; places <= kMostPlaces; ++places) {
+            const double scaled = magnitude * kPowers[places];
+            if (scaled >= kPowers[digits])
+                return nullptr;
+            if (scaled != std::floor(scaled))
+                continue;
+            const auto whole = static_cast<unsigned long long>(scaled);
+            if (places > 0 && whole % 10 == 0)
+                return nullptr; // a trailing zero: the rounding decided a digit
+            const auto power = static_cast<unsigned long long>(kPowers[places]);
+            if (std::signbit(v))
+                *text++ = '-';
+            text = std::to_chars(text, text + 24, whole / power).ptr;
+            if (places == 0)
+                return text;
+            *text++ = '.';
+            unsigned long long rest = whole % power;
+            for (int place = places; place > 0; --place, rest /= 10)
+                text[place - 1] = static_cast<char>('0' + rest % 10);
+            return text + places;
+        }
+        return nullptr;
     }
 
     /// Whether the text needs no padding to the stream's width.

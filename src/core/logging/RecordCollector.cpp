@@ -98,23 +98,24 @@ void RecordCollector::remove(std::uint32_t id, RecordSink& sink,
     }
 }
 
+// The fields are written in place: a record built aside and copied in costs more than the rest of
+// the line's note.
 bool RecordCollector::startLine() noexcept {
     bInLine_ = true;
-    const LogSite* const site = currentLogSite();
     try {
-        lines_.push_back({inserter_.lineSource(),
-                          0,
-                          currentThread().nId,
-                          inserter_.getIndent(),
-                          tLineStartTime ? *tLineStartTime : lineTime(),
-                          site ? *site : LogSite{nullptr, 0, nullptr},
-                          text_.size(),
-                          0,
-                          {}});
+        lines_.emplace_back();
     } catch (...) {
         bDropping_ = true; // the line makes no record
         return false;
     }
+    LogRecord::Fields& line = lines_.back();
+    line.source = inserter_.lineSource();
+    line.nThread = currentThread().nId;
+    line.nIndent = inserter_.getIndent();
+    line.time = tLineStartTime ? *tLineStartTime : lineTime();
+    if (const LogSite* const site = currentLogSite())
+        line.site = *site;
+    line.nStart = text_.size();
     return true;
 }
 
@@ -142,7 +143,7 @@ std::streamsize RecordCollector::xsputn(const char_type* text, std::streamsize c
         const void* const lineFeed = std::memchr(run, '\n', left);
         const std::size_t length =
             lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - run) : left;
-        if (!bDropping_ && text_.sputn(run, static_cast<std::streamsize>(length)) <
+        if (!bDropping_ && text_.append(run, static_cast<std::streamsize>(length)) <
                                static_cast<std::streamsize>(length)) {
             lines_.pop_back(); // a line whose text found no memory is dropped
             bDropping_ = true;

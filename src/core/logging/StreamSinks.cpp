@@ -11,8 +11,14 @@
 #include "core/logging/GatheringBuffer.h"
 
 #include <iostream> // the "cout" and "cerr" sinks: the only library source that includes it
+#ifdef __GLIBCXX__
+#include <ext/stdio_sync_filebuf.h>
+#endif
+#include <atomic>
+#include <cstdio>
 #include <new>
 #include <thread>
+#include <typeinfo>
 
 namespace VOR {
 namespace Logging {
@@ -83,55 +89,121 @@ private:
     DebuggerOstream debugger_;
 };
 
-/// Writes `text` into the buffer of the process's `stream` in one put and flushes it, after the
-/// stream it is tied to (standard error's is standard output), so that the text comes after
-/// what the host wrote there. The stream's own state is not touched: a failed write costs this
-/// text only, and the host's stream stays as the host had it. A stream into a pipe is written
-/// with SIGPIPE kept from the process.
-void writeToStandardStream(std::ostream& stream, bool pipe, std::string_view text) noexcept {
-    struct Write {
-        std::ostream& stream;
-        std::string_view text;
-        static bool run(void* context) {
-            const Write& write = *static_cast<Write*>(context);
-            if (std::ostream* tied = write.stream.tie())
-                if (std::streambuf* buffer = tied->rdbuf())
-                    buffer->pubsync();
-            std::streambuf* buffer = write.stream.rdbuf();
-            if (!buffer)
-                return false;
-            const auto size = static_cast<std::streamsize>(write.text.size());
-            return buffer->sputn(write.text.data(), size) == size && buffer->pubsync() == 0;
-        }
-    } write{stream, text};
-    try {
-        if (pipe)
-            platform::callWithoutSigpipe(&Write::run, &write);
-        else
-            Write::run(&write);
-    } catch (...) {
-        // A host's stream buffer that throws loses this text only.
-    }
+/// The C stream that `buffer` writes into when it is the C library's own (as std::cout's and
+/// std::cerr's are in step with stdio, unless the host replaced them); null elsewhere. The type
+/// is compared exactly: a match costs one comparison of two pointers.
+std::FILE* cStreamOf(std::streambuf* buffer) noexcept {
+#ifdef __GLIBCXX__
+    using StdioBuffer = __gnu_cxx::stdio_sync_filebuf<char>;
+    if (buffer && typeid(*buffer) == typeid(StdioBuffer))
+        return static_cast<StdioBuffer*>(buffer)->file();
+#endif
+    return nullptr;
+}
+
+/// Whether flushing `buffer` may write: unless it is the C library's and holds no text.
+bool flushMayWrite(std::streambuf* buffer) noexcept {
+    std::FILE* const file = cStreamOf(buffer);
+    return buffer && (!file || platform::holdsUnflushedText(file));
+}
+
+/// Flushes `buffer` where that may write; false when the flush failed.
+bool flush(std::streambuf& buffer) {
+    return !flushMayWrite(&buffer) || buffer.pubsync() == 0;
 }
 
 /// The process's standard output or error: each outermost locker's text in one write, so that
 /// lines of several threads, and of the host's own writes, do not mix within a line.
+class StandardStream {
+public:
+    /// `stream` writes into `descriptor`.
+    StandardStream(std::ostream& stream, int descriptor) : stream_(stream), pipes_(descriptor) {}
+
+    /// Writes `text` into the stream's buffer in one put and flushes it, after the stream it is
+    /// tied to (standard error's is standard output), so that the text comes after what the host
+    /// wrote there. The stream's own state is not touched: a failed write costs this text only,
+    /// and the host's stream stays as the host had it. A write into a pipe, the tied stream's
+    /// flush included, is made with SIGPIPE kept from the process.
+    void write(std::string_view text) noexcept {
+        Write write{stream_, text};
+        try {
+            const unsigned pipes = pipes_();
+            const std::ostream* tied = stream_.tie();
+            if ((pipes & kPipe) || ((pipes & kTiedPipe) && tied && flushMayWrite(tied->rdbuf())))
+                platform::callWithoutSigpipe(&Write::run, &write);
+            else
+                Write::run(&write);
+        } catch (...) {
+            // A host's stream buffer that throws loses this text only.
+        }
+    }
+
+private:
+    enum : unsigned { kPipe = 1, kTiedPipe = 2 };
+
+    /// Which of the descriptors the writes reach are pipes (kPipe, kTiedPipe), looked at again
+    /// in each second that has a write: a host that points one at a pipe later is guarded from
+    /// the next second on, for one system call a second. Lines of several threads may ask at once.
+    class Pipes {
+    public:
+        explicit Pipes(int descriptor) noexcept : nDescriptor_(descriptor) {}
+
+        unsigned operator()() noexcept {
+            const long long now = platform::currentTime();
+            if (now == nCheckedAt_.load(std::memory_order_relaxed))
+                return nPipes_.load(std::memory_order_relaxed);
+            const unsigned pipes =
+                (platform::descriptorIsPipe(nDescriptor_) ? kPipe : 0u) |
+                (nDescriptor_ == 2 && platform::descriptorIsPipe(1) ? kTiedPipe : 0u);
+            nPipes_.store(pipes, std::memory_order_relaxed);
+            nCheckedAt_.store(now, std::memory_order_relaxed);
+            return pipes;
+        }
+
+    private:
+        const int nDescriptor_;
+        std::atomic<long long> nCheckedAt_{-1}; ///< the second of the last look (-1: none)
+        std::atomic<unsigned> nPipes_{0};
+    };
+
+private:
+    struct Write {
+        std::ostream& stream;
+        std::string_view text;
+        // Whether every write succeeded, the tied stream's flush included.
+        static bool run(void* context) {
+            const Write& write = *static_cast<Write*>(context);
+            bool written = true;
+            if (std::ostream* tied = write.stream.tie())
+                if (std::streambuf* buffer = tied->rdbuf())
+                    written = flush(*buffer);
+            std::streambuf* buffer = write.stream.rdbuf();
+            if (!buffer)
+                return false;
+            const auto size = static_cast<std::streamsize>(write.text.size());
+            return buffer->sputn(write.text.data(), size) == size && flush(*buffer) && written;
+        }
+    };
+
+    std::ostream& stream_;
+    Pipes pipes_;
+};
+
+/// A standard stream as a log stream's sink.
 class StandardStreamSink final : public StreamSink {
 public:
-    StandardStreamSink(std::ostream& stream, int descriptor)
-        : stream_(stream), bPipe_(platform::descriptorIsPipe(descriptor)) {}
+    StandardStreamSink(std::ostream& stream, int descriptor) : stream_(stream, descriptor) {}
 
     std::streambuf& text() noexcept override { return text_; }
     bool lockLeaving(platform::RecursiveLock& lock, bool outermost) noexcept override {
         if (outermost && text_.size() > 0)
-            writeToStandardStream(stream_, bPipe_, text_.take());
+            stream_.write(text_.take());
         lock.unlock();
         return true;
     }
 
 private:
-    std::ostream& stream_;
-    const bool bPipe_;
+    StandardStream stream_;
     GatheringBuffer text_;
 };
 
@@ -249,8 +321,8 @@ bool HostSinkBuffer::lockLeaving(platform::RecursiveLock& lock, bool outermost) 
 }
 
 void writeToStandardError(std::string_view text) noexcept {
-    static const bool bPipe = platform::descriptorIsPipe(2);
-    writeToStandardStream(std::cerr, bPipe, text);
+    static StandardStream standardError(std::cerr, 2);
+    standardError.write(text);
 }
 
 LogSink& discardingSink() noexcept {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 namespace VOR {
@@ -144,8 +145,13 @@ bool fileIdentity(const char* path, FileId& id) noexcept;
 bool descriptorIsPipe(int fd) noexcept;
 /// Runs `call(context)` with SIGPIPE kept from the process: a write in it into a pipe whose
 /// reader has gone fails instead of ending the process, and the calling thread's signal mask is
-/// as it was afterwards. Windows, which has no SIGPIPE, just calls. Returns what `call` returns.
+/// as it was afterwards. `call` returns false when any of its writes failed (only then is a
+/// raised SIGPIPE looked for). Windows, which has no SIGPIPE, just calls. Returns what `call`
+/// returns.
 bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept;
+/// Whether the C stream `file` holds written text not yet handed to the system, which its next
+/// flush writes. Windows, which has no SIGPIPE to guard such a write from, is not asked: true.
+bool holdsUnflushedText(std::FILE* file) noexcept;
 /// Points each of the standard descriptors 0, 1 and 2 that is closed at the null device, so
 /// that a file opened later never takes its number (and the standard stream's text). Windows:
 /// nothing, its C runtime does not hand out those numbers.

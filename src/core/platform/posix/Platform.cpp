@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -226,25 +227,35 @@ bool descriptorIsPipe(int fd) noexcept {
 
 // A write into a pipe without a reader raises SIGPIPE, which ends the process unless the host
 // handles it. So SIGPIPE is blocked around the call, and one the call raised is taken away
-// before the mask is restored. A SIGPIPE that was already pending came from elsewhere and is
-// left for the host.
+// before the mask is restored. Such a write fails, so a call that succeeded raised none: it costs
+// the two changes of the mask and nothing more. A SIGPIPE that was already pending came from
+// elsewhere and is left for the host; one can be pending only where the thread blocked it
+// itself, and then the mask needs no restoring either.
 bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept {
     sigset_t sigpipe;
     sigemptyset(&sigpipe);
     sigaddset(&sigpipe, SIGPIPE);
     sigset_t previousMask;
     pthread_sigmask(SIG_BLOCK, &sigpipe, &previousMask);
-    sigset_t pending;
-    const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    const bool blockedBefore = sigismember(&previousMask, SIGPIPE) == 1;
+    const auto sigpipePending = [] {
+        sigset_t pending;
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    };
+    const bool pendingBefore = blockedBefore && sigpipePending();
     const bool done = call(context);
-    sigset_t raised;
-    if (!pendingBefore && sigpending(&raised) == 0 && sigismember(&raised, SIGPIPE) == 1) {
+    if (!done && !pendingBefore && sigpipePending()) {
         const timespec noWait = {0, 0};
         while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
         }
     }
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    if (!blockedBefore)
+        pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     return done;
+}
+
+bool holdsUnflushedText(std::FILE* file) noexcept {
+    return __fpending(file) != 0;
 }
 
 void reserveStandardDescriptors() noexcept {

@@ -164,6 +164,10 @@ bool callWithoutSigpipe(bool (*call)(void*), void* context) noexcept {
     return call(context);
 }
 
+bool holdsUnflushedText(std::FILE*) noexcept {
+    return true;
+}
+
 void reserveStandardDescriptors() noexcept {}
 
 void closeFile(FileHandle file) noexcept {
