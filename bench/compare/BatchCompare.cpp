@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -153,12 +155,18 @@ void countMatrices(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kMatrices));
 }
 
+// Each result is built where it is kept, as Eigen's assignment writes its inverse straight into
+// the destination: assigning the returned optional would add a copy of 68 bytes, through the
+// stack, that only this side makes. The optional is trivially destructible, so building a new
+// one over the old one is all an assignment would do.
+static_assert(std::is_trivially_destructible_v<std::optional<float4x4>>);
+
 void inverses(benchmark::State& state) {
     const Matrices in;
     std::optional<float4x4> out[kMatrices];
     for (auto _ : state) {
         for (std::size_t i = 0; i < kMatrices; ++i)
-            out[i] = VOR::inverse(in.data[i]);
+            ::new (&out[i]) std::optional<float4x4>(VOR::inverse(in.data[i]));
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }

@@ -380,6 +380,9 @@ const InverseCase kInverseCases[] = {
     {"RepeatedColumn4", {1, 2, 1, 0, 3, 1, 3, 5, 0, 4, 0, 2, 1, 0, 1, 1}, Expect::None},
     {"InverseOverflows4", {1e-30f, 0, 0, 0, 0, 1e-10f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, Expect::None},
     {"NaNElement4", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, kNaN, 1}, Expect::None},
+    {"DeterminantOverflows4", // negative elements, so that their magnitudes count
+     {-kHuge, 0, 0, 0, 0, -kHuge, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+     Expect::None},
 };
 INSTANTIATE_TEST_SUITE_P(SquareMatrixTest, InverseTest, ::testing::ValuesIn(kInverseCases),
                          vor::test::caseName);

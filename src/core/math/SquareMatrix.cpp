@@ -81,13 +81,33 @@ inline Lanes sumAcross(Lanes v) {
     return pairs + swapPairs(pairs);
 }
 
+/// Whether every lane of a comparison's result is true.
+inline bool allSet(LaneBits mask) {
+#if defined(__SSE2__)
+    return __builtin_ia32_movmskps(reinterpret_cast<Lanes>(mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
 /// Whether every lane is 0 (a NaN is not).
 inline bool allZero(Lanes v) {
-    const LaneBits zero = v == 0.0f;
+    return allSet(v == 0.0f);
+}
+
+/// v without its signs.
+inline Lanes magnitude(Lanes v) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & INT32_MAX);
+}
+
+/// a where a > b, else b, lane by lane (where a NaN is, either may come out).
+inline Lanes larger(Lanes a, Lanes b) {
 #if defined(__SSE2__)
-    return __builtin_ia32_movmskps(reinterpret_cast<Lanes>(zero)) == 0xf;
+    return __builtin_ia32_maxps(a, b);
 #else
-    return (zero[0] & zero[1] & zero[2] & zero[3]) != 0;
+    const LaneBits aIsLarger = a > b;
+    return reinterpret_cast<Lanes>((reinterpret_cast<LaneBits>(a) & aIsLarger) |
+                                   (reinterpret_cast<LaneBits>(b) & ~aIsLarger));
 #endif
 }
 
@@ -97,6 +117,14 @@ constexpr LaneBits kOdd = {0, INT32_MIN, 0, INT32_MIN};
 /// v with the lanes of `sign` negated.
 inline Lanes negated(Lanes v, LaneBits sign) {
     return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) ^ sign);
+}
+
+/// The largest magnitude of each column.
+inline Lanes largestMagnitudes(const float4x4& m) {
+    Lanes r[4];
+    std::memcpy(r, m.begin(), sizeof r);
+    return larger(larger(magnitude(r[0]), magnitude(r[1])),
+                  larger(magnitude(r[2]), magnitude(r[3])));
 }
 
 /// The adjugate's rows before their signs, and the determinant in every lane.
@@ -170,9 +198,16 @@ std::optional<float3x3> inverse(const float3x3& m) {
 
 std::optional<float4x4> inverse(const float4x4& m) {
     const Adjugate4 a = adjugate(m);
+    // No element above 2^25 in magnitude keeps every adjugate element, a sum of six products of
+    // three elements, under 6.01 * 2^75, and a determinant of at least 2^-50 in magnitude keeps
+    // the reciprocal under 2^50: every element of the result is then under 6.01 * 2^125 and
+    // finite, and neither test below is needed. Most matrices are such, and the tests cost a
+    // sixth of the time. A NaN element makes the determinant NaN, which fails the second bound;
+    // an infinite one fails the first.
+    const bool bounded = allSet((largestMagnitudes(m) <= 0x1p25f) & (magnitude(a.det) >= 0x1p-50f));
     // Only 0 is refused before the division, so that none by 0 is raised; an infinite or NaN
     // determinant fails the check below.
-    if (a.det[0] == 0.0f) {
+    if (!bounded && a.det[0] == 0.0f) {
         return std::nullopt;
     }
     // The signed reciprocals in one division: -1 / d is -(1 / d) to the bit.
@@ -181,11 +216,13 @@ std::optional<float4x4> inverse(const float4x4& m) {
                            a.unsignedRows[2] * odd, a.unsignedRows[3] * even};
     // A sum of finite values is finite unless it overflows, and then x - x tells: it is 0 for a
     // finite x and NaN otherwise, and a sum keeps a NaN.
-    const Lanes sum = ((rows[0] + rows[1]) + (rows[2] + rows[3])) + a.det;
-    if (!allZero(sum - sum) &&
-        !allZero(((rows[0] - rows[0]) + (rows[1] - rows[1])) +
-                 ((rows[2] - rows[2]) + (rows[3] - rows[3])) + (a.det - a.det))) {
-        return std::nullopt;
+    if (!bounded) {
+        const Lanes sum = ((rows[0] + rows[1]) + (rows[2] + rows[3])) + a.det;
+        if (!allZero(sum - sum) &&
+            !allZero(((rows[0] - rows[0]) + (rows[1] - rows[1])) +
+                     ((rows[2] - rows[2]) + (rows[3] - rows[3])) + (a.det - a.det))) {
+            return std::nullopt;
+        }
     }
     float4x4 result(0.0f);
     std::memcpy(result.begin(), rows, sizeof rows);
