@@ -5,7 +5,6 @@
 #include <vor/core/utility/SharedPtr.h>
 
 #include "core/logging/LogStreamState.h"
-#include "core/platform/SpinWait.h"
 
 #include <mutex>
 
@@ -23,10 +22,9 @@ LogStream::State::~State() {
     leaveForkHandlers();
 }
 
-// Held for about a microsecond per line: a thread that has to wait spins first. What the last
-// holder changed is asked for at once, before the writer's text needs it.
+// What the last holder changed is asked for at once, before the writer's text needs it.
 void LogStream::State::lock() noexcept {
-    platform::lockSpinning(lock_);
+    lock_.lock();
     platform::prefetchLinesToWrite(&nDepth_);
     if (nDepth_++ == 0) {
         filter_.prefetchForWriting();

@@ -52,13 +52,5 @@ bool spinUntil(Done done, int limit = kSpinLimit) noexcept {
     return done();
 }
 
-/// Takes `lock`, trying without blocking first, with one pause between tries: backing off
-/// for longer (up to 4, 16 or 64 pauses) gave fewer lines per second from 8 and 16 threads.
-template <class Lockable>
-void lockSpinning(Lockable& lock) {
-    if (!spinUntil([&] { return lock.try_lock(); }))
-        lock.lock();
-}
-
 } // namespace platform
 } // namespace VOR

@@ -1,0 +1,102 @@
+// A recursive lock for locks held for a microsecond or less and taken by many threads at once
+// (internal).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace VOR {
+namespace platform {
+
+/// Blocks the calling thread while `word` holds `value` (it may also return without cause);
+/// wakeOneWaiter() ends the wait. The system's wait on an address: a futex on Linux,
+/// WaitOnAddress on Windows.
+void waitWhileEqual(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept;
+/// Wakes one thread blocked in waitWhileEqual() on `word`, if any.
+void wakeOneWaiter(std::atomic<std::uint32_t>& word) noexcept;
+
+/// The calling thread's mark for the locks it holds: its address is the thread's tag, unlike that
+/// of every other living thread, and the same in the child of a fork, whose one thread is the
+/// forking one under another system id.
+extern thread_local char tLockOwnerMark;
+
+/// A recursive mutual-exclusion lock. It satisfies the standard Lockable requirements, so
+/// std::lock_guard and std::unique_lock work with it.
+///
+/// One word tells whether the lock is free, held, or held while a thread may sleep for it. A
+/// thread that finds it held spins on reads of that word (which leave its cache line shared
+/// until the holder lets go), tries to take it once it reads free, and sleeps on the word
+/// when it stays held. The holder that lets go wakes a sleeper only when there may be one, and
+/// takes the lock again at once if it comes back first: under heavy use the lock and the data
+/// it guards then stay on one processor for many holds in a row, instead of moving with every
+/// hold.
+class RecursiveLock {
+public:
+    RecursiveLock() noexcept = default;
+    RecursiveLock(const RecursiveLock&) = delete;
+    RecursiveLock& operator=(const RecursiveLock&) = delete;
+
+    void lock() noexcept {
+        const std::uintptr_t self = callingThread();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++nDepth_;
+            return;
+        }
+        std::uint32_t word = kFree;
+        if (!word_.compare_exchange_strong(word, kHeld, std::memory_order_acquire,
+                                           std::memory_order_relaxed))
+            lockContended();
+        own(self);
+    }
+    bool try_lock() noexcept {
+        const std::uintptr_t self = callingThread();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++nDepth_;
+            return true;
+        }
+        std::uint32_t word = kFree;
+        if (!word_.compare_exchange_strong(word, kHeld, std::memory_order_acquire,
+                                           std::memory_order_relaxed))
+            return false;
+        own(self);
+        return true;
+    }
+    void unlock() noexcept {
+        if (--nDepth_ > 0)
+            return;
+        owner_.store(0, std::memory_order_relaxed);
+        if (word_.exchange(kFree, std::memory_order_release) == kHeldWithSleepers)
+            wakeOneWaiter(word_);
+    }
+    /// In the child after a fork: frees the lock, however often the forking thread held it.
+    /// The threads that waited for it are not in the child.
+    void unlockInForkChild() noexcept {
+        nDepth_ = 0;
+        owner_.store(0, std::memory_order_relaxed);
+        nSleepers_.store(0, std::memory_order_relaxed);
+        word_.store(kFree, std::memory_order_release);
+    }
+
+private:
+    enum : std::uint32_t { kFree, kHeld, kHeldWithSleepers };
+
+    static std::uintptr_t callingThread() noexcept {
+        return reinterpret_cast<std::uintptr_t>(&tLockOwnerMark);
+    }
+    void own(std::uintptr_t self) noexcept {
+        owner_.store(self, std::memory_order_relaxed);
+        nDepth_ = 1;
+    }
+    /// Waits until the word is taken from free to held by this thread.
+    void lockContended() noexcept;
+
+    std::atomic<std::uint32_t> word_{kFree};
+    /// The holder's tag, 0 when free. Read without the lock: a thread finds its own tag only
+    /// while it holds the lock, since it clears the tag itself before it lets go.
+    std::atomic<std::uintptr_t> owner_{0};
+    int nDepth_ = 0;                          ///< holds of the owner, changed only by it
+    std::atomic<std::uint32_t> nSleepers_{0}; ///< threads that sleep or are about to
+};
+
+} // namespace platform
+} // namespace VOR
