@@ -85,7 +85,7 @@ private:
     void shareBase() noexcept;
 
     platform::RecursiveLock lock_;
-    // The waiters try the lock again and again: what the holder writes lies beyond its line.
+    // Threads that come for the lock read its holder: what the holder writes lies beyond.
     [[maybe_unused]] char aLockLinePadding_[platform::kCacheLine];
     int nDepth_ = 0; ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;

@@ -2,6 +2,8 @@
 // (internal).
 #pragma once
 
+#include "core/platform/CacheLines.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -91,11 +93,14 @@ private:
     void lockContended() noexcept;
 
     std::atomic<std::uint32_t> word_{kFree};
+    std::atomic<std::uint32_t> nSleepers_{0}; ///< threads that sleep or are about to
+    // The waiters read the word again and again: what the holder changes lies beyond its line,
+    // so that letting go costs one miss, not one per field.
+    [[maybe_unused]] char aWordLinePadding_[kCacheLine];
     /// The holder's tag, 0 when free. Read without the lock: a thread finds its own tag only
     /// while it holds the lock, since it clears the tag itself before it lets go.
     std::atomic<std::uintptr_t> owner_{0};
-    int nDepth_ = 0;                          ///< holds of the owner, changed only by it
-    std::atomic<std::uint32_t> nSleepers_{0}; ///< threads that sleep or are about to
+    int nDepth_ = 0; ///< holds of the owner, changed only by it
 };
 
 } // namespace platform
