@@ -26,12 +26,13 @@ extern thread_local char tLockOwnerMark;
 /// std::lock_guard and std::unique_lock work with it.
 ///
 /// One word tells whether the lock is free, held, or held while a thread may sleep for it. A
-/// thread that finds it held spins on reads of that word (which leave its cache line shared
-/// until the holder lets go), tries to take it once it reads free, and sleeps on the word
-/// when it stays held. The holder that lets go wakes a sleeper only when there may be one, and
-/// takes the lock again at once if it comes back first: under heavy use the lock and the data
-/// it guards then stay on one processor for many holds in a row, instead of moving with every
-/// hold.
+/// thread that finds it held by another sleeps on that word at once; the holder that lets go
+/// wakes a sleeper only when there may be one, and takes the lock again at once if it comes
+/// back first. Under heavy use the lock and the data it guards then stay on one processor for
+/// many holds in a row. Waiters that spun instead took the lock in turns, each pulling the data
+/// from the last holder's cache, and kept processors from a holder that a virtual machine had
+/// descheduled (4 threads logging: spinning 20 pauses before sleeping cost a third more time
+/// per line, 200 pauses four times as much).
 class RecursiveLock {
 public:
     RecursiveLock() noexcept = default;
@@ -39,28 +40,19 @@ public:
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
     void lock() noexcept {
-        const std::uintptr_t self = callingThread();
-        if (owner_.load(std::memory_order_relaxed) == self) {
-            ++nDepth_;
-            return;
-        }
-        std::uint32_t word = kFree;
-        if (!word_.compare_exchange_strong(word, kHeld, std::memory_order_acquire,
-                                           std::memory_order_relaxed))
+        if (!try_lock())
             lockContended();
-        own(self);
     }
     bool try_lock() noexcept {
-        const std::uintptr_t self = callingThread();
-        if (owner_.load(std::memory_order_relaxed) == self) {
-            ++nDepth_;
+        std::uint32_t word = kFree;
+        if (word_.compare_exchange_strong(word, kHeld, std::memory_order_acquire,
+                                          std::memory_order_relaxed)) {
+            own();
             return true;
         }
-        std::uint32_t word = kFree;
-        if (!word_.compare_exchange_strong(word, kHeld, std::memory_order_acquire,
-                                           std::memory_order_relaxed))
+        if (owner_.load(std::memory_order_relaxed) != callingThread())
             return false;
-        own(self);
+        ++nDepth_;
         return true;
     }
     void unlock() noexcept {
@@ -85,17 +77,17 @@ private:
     static std::uintptr_t callingThread() noexcept {
         return reinterpret_cast<std::uintptr_t>(&tLockOwnerMark);
     }
-    void own(std::uintptr_t self) noexcept {
-        owner_.store(self, std::memory_order_relaxed);
+    void own() noexcept {
+        owner_.store(callingThread(), std::memory_order_relaxed);
         nDepth_ = 1;
     }
-    /// Waits until the word is taken from free to held by this thread.
+    /// Sleeps until the word, held by another thread, is free and taken by this one.
     void lockContended() noexcept;
 
     std::atomic<std::uint32_t> word_{kFree};
     std::atomic<std::uint32_t> nSleepers_{0}; ///< threads that sleep or are about to
-    // The waiters read the word again and again: what the holder changes lies beyond its line,
-    // so that letting go costs one miss, not one per field.
+    // Threads that come for the lock take the word's line: what the holder changes lies beyond
+    // it, so that letting go costs one miss, not one per field.
     [[maybe_unused]] char aWordLinePadding_[kCacheLine];
     /// The holder's tag, 0 when free. Read without the lock: a thread finds its own tag only
     /// while it holds the lock, since it clears the tag itself before it lets go.
