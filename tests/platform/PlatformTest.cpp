@@ -59,8 +59,9 @@ TEST(RecursiveLockTest, ReleasedLockIsFreeForOtherThreads) {
     EXPECT_TRUE(otherGotIt);
 }
 
-// Threads that take the lock, nested, while it is held long enough for some to sleep: every
-// change under it is kept (under ThreadSanitizer: with no race), and none sleeps on for good.
+// Threads that take the lock, nested, while it is held long enough for some to sleep, half of
+// them spinning first: every change under it is kept (under ThreadSanitizer: with no race), and
+// none sleeps on for good.
 TEST(RecursiveLockTest, ThreadsThatWaitAndSleepAllGetTheLockInTurn) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 2000;
@@ -70,11 +71,17 @@ TEST(RecursiveLockTest, ThreadsThatWaitAndSleepAllGetTheLockInTurn) {
     for (int thread = 0; thread < kThreads; ++thread)
         threads.emplace_back([&, thread] {
             for (int round = 0; round < kRounds; ++round) {
-                std::lock_guard<RecursiveLock> outer(lock);
-                std::lock_guard<RecursiveLock> inner(lock);
-                ++count;
+                if (thread % 2)
+                    lock.lockSpinning();
+                else
+                    lock.lock();
+                {
+                    std::lock_guard<RecursiveLock> inner(lock);
+                    ++count;
+                }
                 if ((round + thread) % 100 == 0)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
+                lock.unlock();
             }
         });
     for (std::thread& thread : threads)

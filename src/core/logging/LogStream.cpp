@@ -11,7 +11,8 @@
 namespace VOR {
 namespace Logging {
 
-LogStream::State::State(StreamSinkPointer sink) : sink_(std::move(sink)), filter_(&sink_->text()) {
+LogStream::State::State(StreamSinkPointer sink)
+    : bWaitersSpin_(sink->waitersSpin()), sink_(std::move(sink)), filter_(&sink_->text()) {
     imbueNumberText(filter_);
     base_ = FormatState::of(filter_);
     shareBase();
@@ -24,7 +25,10 @@ LogStream::State::~State() {
 
 // What the last holder changed is asked for at once, before the writer's text needs it.
 void LogStream::State::lock() noexcept {
-    lock_.lock();
+    if (bWaitersSpin_)
+        lock_.lockSpinning();
+    else
+        lock_.lock();
     platform::prefetchLinesToWrite(&nDepth_);
     if (nDepth_++ == 0) {
         filter_.prefetchForWriting();

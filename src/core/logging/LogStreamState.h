@@ -87,7 +87,8 @@ private:
     platform::RecursiveLock lock_;
     // Threads that come for the lock read its holder: what the holder writes lies beyond.
     [[maybe_unused]] char aLockLinePadding_[platform::kCacheLine];
-    int nDepth_ = 0; ///< lockers of the thread that holds lock_
+    const bool bWaitersSpin_; ///< StreamSink::waitersSpin()
+    int nDepth_ = 0;          ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;
     FilteringOStream<LoggingInserter> filter_;
     std::unique_ptr<RecordCollector, VORDeleter<RecordCollector>> records_; ///< made by the

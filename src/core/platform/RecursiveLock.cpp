@@ -1,5 +1,7 @@
 #include "core/platform/RecursiveLock.h"
 
+#include "core/platform/SpinWait.h"
+
 namespace VOR {
 namespace platform {
 
@@ -22,6 +24,12 @@ void RecursiveLock::lockContended() noexcept {
     if (word_.compare_exchange_strong(word, kHeld, std::memory_order_seq_cst) &&
         nSleepers_.load(std::memory_order_seq_cst) != 0)
         word_.store(kHeldWithSleepers, std::memory_order_seq_cst);
+}
+
+void RecursiveLock::lockSpinning() noexcept {
+    if (!try_lock() &&
+        !spinUntil([this] { return word_.load(std::memory_order_relaxed) == kFree && try_lock(); }))
+        lockContended();
 }
 
 } // namespace platform

@@ -43,6 +43,9 @@ public:
         if (!try_lock())
             lockContended();
     }
+    /// As lock(), but a waiter first spins on reads of the word and yields its processor for
+    /// some microseconds (spinUntil()) before it sleeps.
+    void lockSpinning() noexcept;
     bool try_lock() noexcept {
         std::uint32_t word = kFree;
         if (word_.compare_exchange_strong(word, kHeld, std::memory_order_acquire,
