@@ -2,8 +2,6 @@
 // (internal).
 #pragma once
 
-#include "core/platform/CacheLines.h"
-
 #include <atomic>
 #include <cstdint>
 
@@ -87,11 +85,9 @@ private:
     /// Sleeps until the word, held by another thread, is free and taken by this one.
     void lockContended() noexcept;
 
+    // One line for all: the thread that takes the lock finds the holder's fields with the word.
     std::atomic<std::uint32_t> word_{kFree};
     std::atomic<std::uint32_t> nSleepers_{0}; ///< threads that sleep or are about to
-    // Threads that come for the lock take the word's line: what the holder changes lies beyond
-    // it, so that letting go costs one miss, not one per field.
-    [[maybe_unused]] char aWordLinePadding_[kCacheLine];
     /// The holder's tag, 0 when free. Read without the lock: a thread finds its own tag only
     /// while it holds the lock, since it clears the tag itself before it lets go.
     std::atomic<std::uintptr_t> owner_{0};
