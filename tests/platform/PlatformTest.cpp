@@ -1,5 +1,6 @@
 #include "core/platform/Platform.h"
 
+#include "ForkedChild.h"
 #include "LoggingTestSupport.h"
 #include "MachineCode.h"
 #include "TempDir.h"
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,67 @@ TEST(RecursiveLockTest, ReleasedLockIsFreeForOtherThreads) {
     }).join();
     EXPECT_TRUE(otherGotIt);
 }
+
+// Threads that take the lock, nested, while it is held long enough for some to sleep, half of
+// them spinning first: every change under it is kept (under ThreadSanitizer: with no race), and
+// none sleeps on for good.
+TEST(RecursiveLockTest, ThreadsThatWaitAndSleepAllGetTheLockInTurn) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    RecursiveLock lock;
+    long count = 0;
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (thread % 2)
+                    lock.lockSpinning();
+                else
+                    lock.lock();
+                {
+                    std::lock_guard<RecursiveLock> inner(lock);
+                    ++count;
+                }
+                if ((round + thread) % 100 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                lock.unlock();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(count, long{kThreads} * kRounds);
+}
+
+#ifdef __linux__
+// The child of a fork made while the forking thread held the lock twice, with another thread
+// asleep waiting for it: once freed there, it is free, although that waiter marked it (the
+// child's one thread takes it and lets go as usual instead of sleeping for good).
+TEST(RecursiveLockTest, ChildFreesTheLockItsForkingThreadHeld) {
+    RecursiveLock lock;
+    lock.lock();
+    lock.lock();
+    std::atomic<bool> waiting{false};
+    std::thread waiter([&] {
+        waiting = true;
+        std::lock_guard<RecursiveLock> guard(lock);
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // long enough to fall asleep
+    vor::test::ForkedChild child([&] {
+        lock.unlockInForkChild();
+        lock.lock();
+        lock.lock();
+        lock.unlock();
+        lock.unlock();
+        return lock.try_lock() ? 0 : 1;
+    });
+    EXPECT_EQ(child.wait(std::chrono::seconds(20)), 0);
+    lock.unlock();
+    lock.unlock();
+    waiter.join();
+}
+#endif
 
 TEST(ExecutablePagesTest, WrittenMachineCodeRuns) {
     if (vor::test::kReturnConstantSize == 0) {

@@ -5,14 +5,14 @@
 #include <vor/core/utility/SharedPtr.h>
 
 #include "core/logging/LogStreamState.h"
-#include "core/platform/SpinWait.h"
 
 #include <mutex>
 
 namespace VOR {
 namespace Logging {
 
-LogStream::State::State(StreamSinkPointer sink) : sink_(std::move(sink)), filter_(&sink_->text()) {
+LogStream::State::State(StreamSinkPointer sink)
+    : bWaitersSpin_(sink->waitersSpin()), sink_(std::move(sink)), filter_(&sink_->text()) {
     imbueNumberText(filter_);
     base_ = FormatState::of(filter_);
     shareBase();
@@ -23,10 +23,12 @@ LogStream::State::~State() {
     leaveForkHandlers();
 }
 
-// Held for about a microsecond per line: a thread that has to wait spins first. What the last
-// holder changed is asked for at once, before the writer's text needs it.
+// What the last holder changed is asked for at once, before the writer's text needs it.
 void LogStream::State::lock() noexcept {
-    platform::lockSpinning(lock_);
+    if (bWaitersSpin_)
+        lock_.lockSpinning();
+    else
+        lock_.lock();
     platform::prefetchLinesToWrite(&nDepth_);
     if (nDepth_++ == 0) {
         filter_.prefetchForWriting();

@@ -30,6 +30,11 @@ public:
     /// Whether the sink drops all its text (a channel that has only record sinks): the stream
     /// then spares the line filter's work.
     virtual bool dropsText() const noexcept { return false; }
+    /// Whether a thread that finds the stream's lock held spins for a while before it sleeps.
+    /// Sleeping at once keeps the lock and the stream's state with the thread that runs; a sink
+    /// whose lockers wait for a write after they let go has its waiters spin, so that their
+    /// text joins the write being gathered instead of waiting for a wake-up.
+    virtual bool waitersSpin() const noexcept { return false; }
     /// The calling thread's outermost locker has just taken the stream's lock.
     virtual void lockTaken() noexcept {}
     /// A locker of the calling thread lets go of the stream's `lock`, which the sink unlocks after

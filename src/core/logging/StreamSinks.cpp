@@ -51,6 +51,7 @@ public:
 
     std::streambuf& text() noexcept override { return file_; }
     bool failed() const noexcept override { return file_.failed(); }
+    bool waitersSpin() const noexcept override { return true; }
     void lockTaken() noexcept override { file_.lockTaken(); }
 
     // The text goes to the file's writers before the lock is let go, and the wait for its write

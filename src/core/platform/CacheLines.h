@@ -14,6 +14,10 @@ namespace platform {
 /// The cache line size of the x86-64 processors and of most aarch64 ones; where a line is
 /// larger, two requests land in one line, which costs nothing.
 constexpr std::size_t kCacheLine = 64;
+/// How far apart the starts of data that different cores change must lie: x86-64 processors
+/// fetch lines in aligned pairs, so that two lines of one pair still pass from core to core
+/// together.
+constexpr std::size_t kLinePair = 2 * kCacheLine;
 
 /// Calls `fetch` with the start of every cache line of the `size` bytes at `p` (at least one).
 template <class Fetch>

@@ -3,6 +3,8 @@
 // includes an operating-system header. Nothing here is exported from the library.
 #pragma once
 
+#include "core/platform/RecursiveLock.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,28 +12,6 @@
 
 namespace VOR {
 namespace platform {
-
-/// A recursive mutual-exclusion lock (a critical section on Windows). It satisfies the
-/// standard Lockable requirements, so std::lock_guard and std::unique_lock work with it.
-class RecursiveLock {
-public:
-    RecursiveLock() noexcept;
-    ~RecursiveLock();
-    RecursiveLock(const RecursiveLock&) = delete;
-    RecursiveLock& operator=(const RecursiveLock&) = delete;
-
-    void lock() noexcept;
-    void unlock() noexcept;
-    bool try_lock() noexcept;
-    /// In the child after a fork: frees the lock, which the forking thread held. That thread goes
-    /// on in the child under another id, so unlock() would refuse it there.
-    void unlockInForkChild() noexcept;
-
-private:
-    // Large enough for a CRITICAL_SECTION and a pthread recursive mutex; the implementations
-    // check the size at compile time.
-    alignas(8) unsigned char storage_[64];
-};
 
 /// Fresh committed pages that can be read, written and executed; null for size 0 and when the
 /// system has none.

@@ -1,4 +1,4 @@
-// Waiting that spins before it blocks, for locks and writes that end within microseconds
+// Waiting that spins before it blocks, for writes that end within microseconds
 // (internal).
 #pragma once
 
@@ -13,8 +13,8 @@ namespace VOR {
 namespace platform {
 
 /// How long a waiter waits before it blocks, in pauses (see spinUntil()): some tens of
-/// microseconds, longer than a log stream's lock is held or a batch of lines takes to write, and
-/// shorter than a thread takes to be woken from a block on these machines.
+/// microseconds, longer than a batch of lines takes to write, and shorter than a thread takes
+/// to be woken from a block on these machines.
 constexpr int kSpinLimit = 2000;
 
 /// Tells the processor that this thread is spinning, so that it saves power and lets the
@@ -50,14 +50,6 @@ bool spinUntil(Done done, int limit = kSpinLimit) noexcept {
         std::this_thread::yield();
     }
     return done();
-}
-
-/// Takes `lock`, trying without blocking first, with one pause between tries: backing off
-/// for longer (up to 4, 16 or 64 pauses) gave fewer lines per second from 8 and 16 threads.
-template <class Lockable>
-void lockSpinning(Lockable& lock) {
-    if (!spinUntil([&] { return lock.try_lock(); }))
-        lock.lock();
 }
 
 } // namespace platform

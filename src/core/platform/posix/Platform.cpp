@@ -1,20 +1,23 @@
-// POSIX (Linux) implementation of the platform layer: pthreads, mmap, clock_gettime,
+// POSIX (Linux) implementation of the platform layer: futexes, pthreads, mmap, clock_gettime,
 // /proc/self/status, open/writev/close with signal masks, stat/unlink/rename, record
 // locks and shared file mappings, localtime_r, gettid
 // and sched_getaffinity.
 #include "core/platform/Platform.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdio_ext.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,48 +27,23 @@
 namespace VOR {
 namespace platform {
 
-static_assert(sizeof(pthread_mutex_t) <= 64, "RecursiveLock storage too small");
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free,
+              "a futex is a plain 32-bit word");
 
 namespace {
-pthread_mutex_t* nativeMutex(unsigned char* storage) {
-    return std::launder(reinterpret_cast<pthread_mutex_t*>(storage));
+long futex(const std::atomic<std::uint32_t>& word, int operation, std::uint32_t value) {
+    return syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&word), operation, value,
+                   nullptr, nullptr, 0);
 }
 } // namespace
 
-RecursiveLock::RecursiveLock() noexcept {
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(new (storage_) pthread_mutex_t, &attributes);
-    pthread_mutexattr_destroy(&attributes);
+void waitWhileEqual(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept {
+    futex(word, FUTEX_WAIT_PRIVATE, value);
 }
 
-RecursiveLock::~RecursiveLock() {
-    pthread_mutex_destroy(nativeMutex(storage_));
-}
-
-void RecursiveLock::lock() noexcept {
-    pthread_mutex_lock(nativeMutex(storage_));
-}
-
-void RecursiveLock::unlock() noexcept {
-    pthread_mutex_unlock(nativeMutex(storage_));
-}
-
-bool RecursiveLock::try_lock() noexcept {
-    return pthread_mutex_trylock(nativeMutex(storage_)) == 0;
-}
-
-// A recursive mutex remembers its owner's id, which the forking thread no longer has: the unlock
-// fails on it, and the lock is made anew. The unlock is still called, so that a thread checker
-// that watches the calls sees the lock free.
-void RecursiveLock::unlockInForkChild() noexcept {
-    pthread_mutex_unlock(nativeMutex(storage_));
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(nativeMutex(storage_), &attributes);
-    pthread_mutexattr_destroy(&attributes);
+void wakeOneWaiter(std::atomic<std::uint32_t>& word) noexcept {
+    futex(word, FUTEX_WAKE_PRIVATE, 1);
 }
 
 // munmap needs the length of the mapping, so each region starts with one page that records

@@ -1,4 +1,4 @@
-// Win32 implementation of the platform layer: critical sections, VirtualAlloc,
+// Win32 implementation of the platform layer: WaitOnAddress, VirtualAlloc,
 // QueryPerformanceCounter, the debugger API, CreateFileA and the file information calls with
 // the CRT's low-level file functions, its 64-bit time functions, GetCurrentThreadId and
 // FlushInstructionCache.
@@ -10,41 +10,20 @@
 #include <io.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace VOR {
 namespace platform {
 
-static_assert(sizeof(CRITICAL_SECTION) <= 64, "RecursiveLock storage too small");
-
-namespace {
-CRITICAL_SECTION* nativeSection(unsigned char* storage) {
-    return std::launder(reinterpret_cast<CRITICAL_SECTION*>(storage));
-}
-} // namespace
-
-RecursiveLock::RecursiveLock() noexcept {
-    InitializeCriticalSection(new (storage_) CRITICAL_SECTION);
+void waitWhileEqual(const std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept {
+    WaitOnAddress(const_cast<std::atomic<std::uint32_t>*>(&word), &value, sizeof value, INFINITE);
 }
 
-RecursiveLock::~RecursiveLock() {
-    DeleteCriticalSection(nativeSection(storage_));
+void wakeOneWaiter(std::atomic<std::uint32_t>& word) noexcept {
+    WakeByAddressSingle(&word);
 }
-
-void RecursiveLock::lock() noexcept {
-    EnterCriticalSection(nativeSection(storage_));
-}
-
-void RecursiveLock::unlock() noexcept {
-    LeaveCriticalSection(nativeSection(storage_));
-}
-
-bool RecursiveLock::try_lock() noexcept {
-    return TryEnterCriticalSection(nativeSection(storage_)) != 0;
-}
-
-void RecursiveLock::unlockInForkChild() noexcept {} // there is no fork
 
 void* allocateExecutable(std::size_t size) noexcept {
     return VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_EXECUTE_READWRITE);
