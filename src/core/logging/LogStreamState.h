@@ -74,6 +74,13 @@ public:
     bool hasRecordSinks() const noexcept {
         return bHasRecordSinks_.load(std::memory_order_relaxed);
     }
+    /// Whether the stream's text goes to its record sinks alone, read without the lock.
+    bool takesRecordsOnly() const noexcept { return bDropsText_ && hasRecordSinks(); }
+    /// For a stream that takes records only: hands `text`, one whole line without its line
+    /// feed, to the record sinks as an outermost locker would, with the fields `line` has but
+    /// its indentation and place. False, with nothing done, when the calling thread holds the
+    /// lock already: the line then belongs in the text of its outer locker.
+    bool handOverRecordLine(const LogRecord::Fields& line, std::string_view text) noexcept;
     /// The channel's records go to `sink` too. Takes the lock.
     /// @throws std::bad_alloc when there is no memory for it
     void addRecordSink(const LogManager::LogIndex& index, RecordSink& sink);
@@ -88,6 +95,9 @@ public:
     void afterForkInChild() noexcept override;
 
 private:
+    /// Under the outermost locker: a format state that a host set outside any locker becomes
+    /// the base.
+    void takeBase() noexcept;
     void shareBase() noexcept;
 
     platform::RecursiveLock lock_;
@@ -95,6 +105,7 @@ private:
     // pair (one line of padding only: lines of 4 threads took 15 to 25 % longer).
     [[maybe_unused]] char aLockLinePadding_[platform::kLinePair - sizeof(platform::RecursiveLock)];
     const bool bWaitersSpin_; ///< StreamSink::waitersSpin()
+    const bool bDropsText_;   ///< StreamSink::dropsText()
     int nDepth_ = 0;          ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;
     FilteringOStream<LoggingInserter> filter_;

@@ -119,6 +119,21 @@ bool RecordCollector::startLine() noexcept {
     return true;
 }
 
+void RecordCollector::addLine(const LogRecord::Fields& line, std::string_view text) noexcept {
+    try {
+        lines_.push_back(line);
+    } catch (...) {
+        return; // the line makes no record
+    }
+    LogRecord::Fields& added = lines_.back();
+    added.nIndent = inserter_.getIndent();
+    added.nStart = text_.size();
+    added.nLength = text.size();
+    const auto length = static_cast<std::streamsize>(text.size());
+    if (text_.append(text.data(), length) < length)
+        lines_.pop_back(); // a line whose text found no memory is dropped
+}
+
 void RecordCollector::endLine(std::size_t end) noexcept {
     if (bInLine_ && !bDropping_)
         lines_.back().nLength = end - lines_.back().nStart;

@@ -56,6 +56,10 @@ public:
     /// the channel `id` once this returns, and no call into it from this stream is under way
     /// (unless the caller is that call).
     void remove(std::uint32_t id, RecordSink& sink, platform::RecursiveLock& lock) noexcept;
+    /// Under the lock, by an outermost locker that writes one whole line whose fields but its
+    /// indentation and place in the text it has set (`line`): collects `text`, the line without
+    /// its line feed, as that line.
+    void addLine(const LogRecord::Fields& line, std::string_view text) noexcept;
     /// Under the lock, when the outermost locker lets go: ends its lines; whether the calling
     /// thread is to deliver them (deliverAll()) once the lock is let go. Then the first round
     /// is taken already.
