@@ -25,7 +25,7 @@ LogStream::State::~State() {
 
 // What the last holder changed is asked for at once, before the writer's text needs it.
 void LogStream::State::lock() noexcept {
-    if (bWaitersSpin_)
+    if (bWaitersSpin_.load(std::memory_order_relaxed))
         lock_.lockSpinning();
     else
         lock_.lock();
@@ -38,6 +38,10 @@ void LogStream::State::lock() noexcept {
             shareBase();
         }
         sink_->lockTaken();
+        // Written only when changed, since the waiters read it (a file that starts holding).
+        if (const bool spin = sink_->waitersSpin();
+            spin != bWaitersSpin_.load(std::memory_order_relaxed))
+            bWaitersSpin_.store(spin, std::memory_order_relaxed);
     }
 }
 
