@@ -148,6 +148,10 @@ public:
     /// followed by ".held"), so that it outlives the process, and a later appending sink on
     /// that file writes it to the log first.
     void askFlushInterval(unsigned int milliseconds) noexcept;
+    /// Whether text is held from the lock holder's last locker on. Any thread.
+    bool holding() const noexcept {
+        return nFlushMilliseconds_.load(std::memory_order_relaxed) != 0;
+    }
     ///@}
 
     /// @name Fork

@@ -26,7 +26,7 @@ LogStream::State::~State() {
 
 // What the last holder changed is asked for at once, before the writer's text needs it.
 void LogStream::State::lock() noexcept {
-    if (bWaitersSpin_)
+    if (bWaitersSpin_.load(std::memory_order_relaxed))
         lock_.lockSpinning();
     else
         lock_.lock();
@@ -35,6 +35,10 @@ void LogStream::State::lock() noexcept {
         filter_.prefetchForWriting();
         takeBase();
         sink_->lockTaken();
+        // Written only when changed, since the waiters read it (a file that starts holding).
+        if (const bool spin = sink_->waitersSpin();
+            spin != bWaitersSpin_.load(std::memory_order_relaxed))
+            bWaitersSpin_.store(spin, std::memory_order_relaxed);
     }
 }
 

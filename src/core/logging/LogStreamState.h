@@ -104,9 +104,10 @@ private:
     // Threads that come for the lock take its line: what the holder writes lies beyond its line
     // pair (one line of padding only: lines of 4 threads took 15 to 25 % longer).
     [[maybe_unused]] char aLockLinePadding_[platform::kLinePair - sizeof(platform::RecursiveLock)];
-    const bool bWaitersSpin_; ///< StreamSink::waitersSpin()
-    const bool bDropsText_;   ///< StreamSink::dropsText()
-    int nDepth_ = 0;          ///< lockers of the thread that holds lock_
+    /// StreamSink::waitersSpin() at the last outermost locker; read without the lock.
+    std::atomic<bool> bWaitersSpin_;
+    const bool bDropsText_; ///< StreamSink::dropsText()
+    int nDepth_ = 0;        ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;
     FilteringOStream<LoggingInserter> filter_;
     std::unique_ptr<RecordCollector, VORDeleter<RecordCollector>> records_; ///< made by the

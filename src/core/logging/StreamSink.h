@@ -33,7 +33,8 @@ public:
     /// Whether a thread that finds the stream's lock held spins for a while before it sleeps.
     /// Sleeping at once keeps the lock and the stream's state with the thread that runs; a sink
     /// whose lockers wait for a write after they let go has its waiters spin, so that their
-    /// text joins the write being gathered instead of waiting for a wake-up.
+    /// text joins the write being gathered instead of waiting for a wake-up. Asked again at each
+    /// outermost locker's start, under the lock.
     virtual bool waitersSpin() const noexcept { return false; }
     /// The calling thread's outermost locker has just taken the stream's lock.
     virtual void lockTaken() noexcept {}

@@ -51,7 +51,8 @@ public:
 
     std::streambuf& text() noexcept override { return file_; }
     bool failed() const noexcept override { return file_.failed(); }
-    bool waitersSpin() const noexcept override { return true; }
+    // Held text is copied under the lock and awaited by nobody: its waiters sleep at once.
+    bool waitersSpin() const noexcept override { return !file_.holding(); }
     void lockTaken() noexcept override { file_.lockTaken(); }
 
     // The text goes to the file's writers before the lock is let go, and the wait for its write
