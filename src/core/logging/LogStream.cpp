@@ -52,16 +52,14 @@ void LogStream::State::takeBase() noexcept {
 
 // The line goes past the filter, whose text would be dropped, and past the locker's line
 // source: the lock is held only to collect the record.
-bool LogStream::State::handOverRecordLine(const LogRecord::Fields& line,
-                                          std::string_view text) noexcept {
+bool LogStream::State::handOverRecordLine(LogRecord::Fields& line, std::string_view text) noexcept {
     lock_.lock();
     if (nDepth_ != 0) {
         lock_.unlock();
         return false;
     }
     takeBase();
-    records_->addLine(line, text);
-    const bool deliverRecords = records_->lockLeaving();
+    const bool deliverRecords = records_->handOverLine(line, text);
     sink_->lockLeaving(lock_, true); // a sink that drops its text has no write to fail
     if (deliverRecords)
         records_->deliverAll(lock_);

@@ -78,9 +78,10 @@ public:
     bool takesRecordsOnly() const noexcept { return bDropsText_ && hasRecordSinks(); }
     /// For a stream that takes records only: hands `text`, one whole line without its line
     /// feed, to the record sinks as an outermost locker would, with the fields `line` has but
-    /// its indentation and place. False, with nothing done, when the calling thread holds the
-    /// lock already: the line then belongs in the text of its outer locker.
-    bool handOverRecordLine(const LogRecord::Fields& line, std::string_view text) noexcept;
+    /// its indentation and place (RecordCollector::handOverLine()). False, with nothing done,
+    /// when the calling thread holds the lock already: the line then belongs in the text of
+    /// its outer locker.
+    bool handOverRecordLine(LogRecord::Fields& line, std::string_view text) noexcept;
     /// The channel's records go to `sink` too. Takes the lock.
     /// @throws std::bad_alloc when there is no memory for it
     void addRecordSink(const LogManager::LogIndex& index, RecordSink& sink);
