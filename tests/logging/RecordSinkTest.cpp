@@ -200,6 +200,57 @@ TEST_F(RecordSinkTest, ChannelWithOnlyARecordSinkIsOnAndLevelsAreRead) {
     EXPECT_EQ(log(), "");
 }
 
+// A channel without a file takes its statements' records by a path of its own: each thread's
+// records keep their order and fields, the line its thread's indentation, and a statement inside a
+// locker of the same stream stays in that locker's text.
+TEST_F(RecordSinkTest, ChannelWithOnlyARecordSinkKeepsOrderFieldsAndLockers) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 300;
+    const std::string onlyName = channelName("_ONLY");
+    const LogManager::LogIndex only = {2, onlyName.c_str()};
+    manager().setLevel(only, 3);
+    manager().addRecordSink(only, sink_);
+    vor::test::onThreads(kThreads, [&](int thread) {
+        for (int line = 0; line < kLines; ++line)
+            VOR_LOG_LEVEL(line % 3, only) << thread << ' ' << line;
+    });
+    ASSERT_EQ(sink_.kept.size(), std::size_t(kThreads * kLines));
+    std::vector<int> next(kThreads, 0);
+    std::vector<std::uint32_t> threads(kThreads, 0);
+    for (const Kept& record : sink_.kept) {
+        const int thread = std::stoi(record.text);
+        const int line = std::stoi(record.text.substr(record.text.find(' ') + 1));
+        ASSERT_EQ(line, next[thread]++) << record.text;
+        EXPECT_EQ(record.channel, onlyName);
+        EXPECT_EQ(record.id, 2u);
+        EXPECT_TRUE(record.leveled);
+        EXPECT_EQ(record.level, line % 3);
+        EXPECT_NE(record.file.find("RecordSinkTest.cpp"), std::string::npos) << record.file;
+        EXPECT_NE(record.line, 0);
+        if (threads[thread] == 0)
+            threads[thread] = record.thread;
+        EXPECT_EQ(record.thread, threads[thread]);
+    }
+
+    sink_.kept.clear();
+    LogStream& stream = manager().getLogStream(only);
+    {
+        LogStreamLocker locker(&stream, only);
+        stream.ostr() << "before ";
+        VOR_LOG(only) << "inside";
+        stream.ostr() << "after";
+    }
+    stream.setIndent(2);
+    VOR_LOG(only) << "alone";
+    VOR_LOG(only) << "in\ntwo lines";
+    stream.setIndent(0);
+    ASSERT_EQ(sink_.texts(),
+              (std::vector<std::string>{"before inside", "after", "alone", "in", "two lines"}));
+    EXPECT_FALSE(sink_.kept[0].leveled);
+    EXPECT_EQ(sink_.kept[2].indentation, 2);
+    EXPECT_EQ(sink_.kept[4].indentation, 2);
+}
+
 TEST_F(RecordSinkTest, RecordsComeInTheFilesOrderFromManyThreads) {
     constexpr int kThreads = 4;
     constexpr int kLines = 500;

@@ -2,6 +2,7 @@
 // to the stream under the stream's lock.
 #include <vor/core/logging/Log.h>
 
+#include "core/CurrentThread.h"
 #include "core/logging/GatheringBuffer.h"
 #include "core/logging/LineClock.h"
 #include "core/logging/LogStreamState.h"
@@ -55,6 +56,19 @@ ThreadText& threadText() noexcept {
     return text;
 }
 
+/// Cuts the statement's text off its thread's buffer and gives the buffer back the format of
+/// the text it goes on with.
+void endStatementText(ThreadText& text, const LogStatementMark& mark) noexcept {
+    text.buffer.truncate(mark.nStart);
+    const FormatState outer = {mark.flags, mark.nPrecision, mark.nWidth, mark.cFill};
+    if (!(outer == FormatState::of(text.stream)))
+        outer.applyTo(text.stream);
+    if (text.stream.rdstate() != mark.state)
+        text.stream.clear(mark.state);
+    if (mark.nStart == 0)
+        text.buffer.trim(kKeptBytes);
+}
+
 } // namespace
 
 std::ostream& beginLogStatement(LogStream& stream, LogStatementMark& mark) noexcept {
@@ -93,6 +107,18 @@ void endLogStatement(const LogTarget& target, const LogStatementMark& mark) noex
         const LineStartTimeHold hold(timed ? &time : nullptr);
         state.filter().rdbuf()->sputn(line.data(), static_cast<std::streamsize>(line.size()));
     };
+    // A stream that takes records only gets a one-line text as a record made before its lock.
+    if (timed && state.takesRecordsOnly() && line.find('\n') == line.size() - 1) {
+        LogRecord::Fields record{};
+        record.source = {target.index.name, target.bLeveled ? target.nLevel : 0, target.bLeveled};
+        record.nThread = currentThread().nId;
+        record.time = time;
+        record.site = target.site;
+        if (state.handOverRecordLine(record, line.substr(0, line.size() - 1))) {
+            endStatementText(text, mark);
+            return;
+        }
+    }
     const LogSite* const outerSite = exchangeLogSite(&target.site);
     try {
         if (target.bLeveled) {
@@ -106,14 +132,7 @@ void endLogStatement(const LogTarget& target, const LogStatementMark& mark) noex
         // A stream buffer that throws loses this text only.
     }
     exchangeLogSite(outerSite);
-    text.buffer.truncate(mark.nStart);
-    const FormatState outer = {mark.flags, mark.nPrecision, mark.nWidth, mark.cFill};
-    if (!(outer == FormatState::of(text.stream)))
-        outer.applyTo(text.stream);
-    if (text.stream.rdstate() != mark.state)
-        text.stream.clear(mark.state);
-    if (mark.nStart == 0)
-        text.buffer.trim(kKeptBytes);
+    endStatementText(text, mark);
 }
 
 } // namespace Logging

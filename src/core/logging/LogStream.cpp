@@ -12,7 +12,8 @@ namespace VOR {
 namespace Logging {
 
 LogStream::State::State(StreamSinkPointer sink)
-    : bWaitersSpin_(sink->waitersSpin()), sink_(std::move(sink)), filter_(&sink_->text()) {
+    : bWaitersSpin_(sink->waitersSpin()), bDropsText_(sink->dropsText()), sink_(std::move(sink)),
+      filter_(&sink_->text()) {
     imbueNumberText(filter_);
     base_ = FormatState::of(filter_);
     shareBase();
@@ -32,17 +33,37 @@ void LogStream::State::lock() noexcept {
     platform::prefetchLinesToWrite(&nDepth_);
     if (nDepth_++ == 0) {
         filter_.prefetchForWriting();
-        const FormatState base = FormatState::of(filter_);
-        if (!(base == base_)) {
-            base_ = base; // a host set the stream's format outside any locker
-            shareBase();
-        }
+        takeBase();
         sink_->lockTaken();
         // Written only when changed, since the waiters read it (a file that starts holding).
         if (const bool spin = sink_->waitersSpin();
             spin != bWaitersSpin_.load(std::memory_order_relaxed))
             bWaitersSpin_.store(spin, std::memory_order_relaxed);
     }
+}
+
+void LogStream::State::takeBase() noexcept {
+    const FormatState base = FormatState::of(filter_);
+    if (!(base == base_)) {
+        base_ = base;
+        shareBase();
+    }
+}
+
+// The line goes past the filter, whose text would be dropped, and past the locker's line
+// source: the lock is held only to collect the record.
+bool LogStream::State::handOverRecordLine(LogRecord::Fields& line, std::string_view text) noexcept {
+    lock_.lock();
+    if (nDepth_ != 0) {
+        lock_.unlock();
+        return false;
+    }
+    takeBase();
+    const bool deliverRecords = records_->handOverLine(line, text);
+    sink_->lockLeaving(lock_, true); // a sink that drops its text has no write to fail
+    if (deliverRecords)
+        records_->deliverAll(lock_);
+    return true;
 }
 
 void LogStream::State::unlock() noexcept {

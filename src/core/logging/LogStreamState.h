@@ -74,6 +74,14 @@ public:
     bool hasRecordSinks() const noexcept {
         return bHasRecordSinks_.load(std::memory_order_relaxed);
     }
+    /// Whether the stream's text goes to its record sinks alone, read without the lock.
+    bool takesRecordsOnly() const noexcept { return bDropsText_ && hasRecordSinks(); }
+    /// For a stream that takes records only: hands `text`, one whole line without its line
+    /// feed, to the record sinks as an outermost locker would, with the fields `line` has but
+    /// its indentation and place (RecordCollector::handOverLine()). False, with nothing done,
+    /// when the calling thread holds the lock already: the line then belongs in the text of
+    /// its outer locker.
+    bool handOverRecordLine(LogRecord::Fields& line, std::string_view text) noexcept;
     /// The channel's records go to `sink` too. Takes the lock.
     /// @throws std::bad_alloc when there is no memory for it
     void addRecordSink(const LogManager::LogIndex& index, RecordSink& sink);
@@ -88,6 +96,9 @@ public:
     void afterForkInChild() noexcept override;
 
 private:
+    /// Under the outermost locker: a format state that a host set outside any locker becomes
+    /// the base.
+    void takeBase() noexcept;
     void shareBase() noexcept;
 
     platform::RecursiveLock lock_;
@@ -96,7 +107,8 @@ private:
     [[maybe_unused]] char aLockLinePadding_[platform::kLinePair - sizeof(platform::RecursiveLock)];
     /// StreamSink::waitersSpin() at the last outermost locker; read without the lock.
     std::atomic<bool> bWaitersSpin_;
-    int nDepth_ = 0; ///< lockers of the thread that holds lock_
+    const bool bDropsText_; ///< StreamSink::dropsText()
+    int nDepth_ = 0;        ///< lockers of the thread that holds lock_
     StreamSinkPointer sink_;
     FilteringOStream<LoggingInserter> filter_;
     std::unique_ptr<RecordCollector, VORDeleter<RecordCollector>> records_; ///< made by the

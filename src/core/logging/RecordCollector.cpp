@@ -119,6 +119,37 @@ bool RecordCollector::startLine() noexcept {
     return true;
 }
 
+// A line of one thread alone goes to the sinks from the statement's own storage: copying its
+// fields and text in cost as much as the rest of its hand-over.
+bool RecordCollector::handOverLine(LogRecord::Fields& line, std::string_view text) noexcept {
+    line.nIndent = inserter_.getIndent();
+    if (!lines_.empty()) {
+        addLine(line, text);
+        return lockLeaving();
+    }
+    if (!turn_.handOver()) {
+        addLine(line, text);
+        return false;
+    }
+    line.text = text;
+    takeRound(&line);
+    return true;
+}
+
+void RecordCollector::addLine(const LogRecord::Fields& line, std::string_view text) noexcept {
+    try {
+        lines_.push_back(line);
+    } catch (...) {
+        return; // the line makes no record
+    }
+    LogRecord::Fields& added = lines_.back();
+    added.nStart = text_.size();
+    added.nLength = text.size();
+    const auto length = static_cast<std::streamsize>(text.size());
+    if (text_.append(text.data(), length) < length)
+        lines_.pop_back(); // a line whose text found no memory is dropped
+}
+
 void RecordCollector::endLine(std::size_t end) noexcept {
     if (bInLine_ && !bDropping_)
         lines_.back().nLength = end - lines_.back().nStart;
@@ -165,11 +196,14 @@ bool RecordCollector::lockLeaving() noexcept {
     return true;
 }
 
-void RecordCollector::takeRound() noexcept {
+void RecordCollector::takeRound(LogRecord::Fields* own) noexcept {
     bFeedsItself_ = turn_.beginRound();
-    roundText_ = text_.take();
-    deliveringLines_.swap(lines_);
-    lines_.clear();
+    pOwnLine_ = own;
+    if (!own) {
+        roundText_ = text_.take();
+        deliveringLines_.swap(lines_);
+        lines_.clear();
+    }
     if (!bTapsChanged_)
         return;
     try {
@@ -186,6 +220,10 @@ void RecordCollector::deliverAll(platform::RecursiveLock& lock) noexcept {
         [this] {
             if (bFeedsItself_)
                 return;
+            if (pOwnLine_) {
+                deliver(*pOwnLine_);
+                return;
+            }
             for (LogRecord::Fields& line : deliveringLines_) {
                 line.text = roundText_.substr(line.nStart, line.nLength);
                 deliver(line);

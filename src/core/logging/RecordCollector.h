@@ -56,6 +56,12 @@ public:
     /// the channel `id` once this returns, and no call into it from this stream is under way
     /// (unless the caller is that call).
     void remove(std::uint32_t id, RecordSink& sink, platform::RecursiveLock& lock) noexcept;
+    /// Under the lock, by an outermost locker that writes one whole line `text` (without its
+    /// line feed) whose other fields but its indentation and place it has set (`line`): whether
+    /// the calling thread is to deliver (deliverAll()) once the lock is let go. When nothing
+    /// is pending and no delivery is under way the line is not collected: `line` itself is the
+    /// first round, and must last until deliverAll() returns.
+    bool handOverLine(LogRecord::Fields& line, std::string_view text) noexcept;
     /// Under the lock, when the outermost locker lets go: ends its lines; whether the calling
     /// thread is to deliver them (deliverAll()) once the lock is let go. Then the first round
     /// is taken already.
@@ -76,29 +82,34 @@ private:
         RecordSink* pSink;
     };
 
+    /// Collects `text` as the line `line`, which has all its fields but its place.
+    void addLine(const LogRecord::Fields& line, std::string_view text) noexcept;
     /// Notes the start of a line at the text collected so far; false without memory.
     bool startLine() noexcept;
     /// Ends the open line, if any, before the text collected so far (without its line feed).
     void endLine(std::size_t end) noexcept;
-    /// Under the lock, by the delivering thread: takes what is pending as its next round.
-    void takeRound() noexcept;
+    /// Under the lock, by the delivering thread: takes what is pending as its next round, or
+    /// `own` (not collected) as the whole round.
+    void takeRound(LogRecord::Fields* own = nullptr) noexcept;
     /// Gives one line's record to every sink of its channel.
     void deliver(LogRecord::Fields& line) noexcept;
 
     const LoggingInserter& inserter_;
     // Under the stream's lock:
     Vector<Tap> taps_;
-    bool bTapsChanged_ = false; ///< since the last round copied them
-    GatheringBuffer text_;
+    bool bTapsChanged_ = false;       ///< since the last round copied them
     Vector<LogRecord::Fields> lines_; ///< the last one is open while bInLine_
     bool bInLine_ = false;
     bool bDropping_ = false; ///< the line could not be noted: its text is dropped
     DeliveryTurn turn_;
     // The delivering thread's round:
     bool bFeedsItself_ = false;
+    LogRecord::Fields* pOwnLine_ = nullptr; ///< the round's one line, when it was not collected
     std::string_view roundText_;
     Vector<Tap> deliveringTaps_;
     Vector<LogRecord::Fields> deliveringLines_;
+    // Last, under the lock: a line of one thread alone finds the fields above on few lines.
+    GatheringBuffer text_;
 };
 
 } // namespace Logging
