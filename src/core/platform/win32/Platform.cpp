@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <new>
 
 namespace VOR {
 namespace platform {
