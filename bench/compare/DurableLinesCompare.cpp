@@ -98,6 +98,18 @@ void fourSteps(benchmark::State& state) {
 }
 
 #ifdef VOR_BENCH_HAVE_SPDLOG
+/// The timed loop of an spdlog row into `path`; thread 0 frees the logger and the file after.
+void spdlogLines(benchmark::State& state, std::shared_ptr<spdlog::logger>& logger,
+                 const std::string& path) {
+    for (auto _ : state)
+        logger->info("a log line of ordinary length with a number {}", 42);
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0) {
+        logger.reset();
+        std::remove(path.c_str());
+    }
+}
+
 void spdlogAsync(benchmark::State& state) {
     static std::shared_ptr<spdlog::logger> logger;
     const std::string path = benchFile("spdlog_async");
@@ -109,13 +121,7 @@ void spdlogAsync(benchmark::State& state) {
             spdlog::async_overflow_policy::block);
         logger->set_pattern("%t %Y/%m/%d %H:%M:%S %v");
     }
-    for (auto _ : state)
-        logger->info("a log line of ordinary length with a number {}", 42);
-    state.SetItemsProcessed(state.iterations());
-    if (state.thread_index() == 0) {
-        logger.reset();
-        std::remove(path.c_str());
-    }
+    spdlogLines(state, logger, path);
 }
 
 template <bool kFlushEveryLine>
@@ -129,13 +135,7 @@ void spdlogFile(benchmark::State& state) {
         if (kFlushEveryLine)
             logger->flush_on(spdlog::level::trace);
     }
-    for (auto _ : state)
-        logger->info("a log line of ordinary length with a number {}", 42);
-    state.SetItemsProcessed(state.iterations());
-    if (state.thread_index() == 0) {
-        logger.reset();
-        std::remove(path.c_str());
-    }
+    spdlogLines(state, logger, path);
 }
 #endif
 
